@@ -1,0 +1,60 @@
+# Shared build settings for the project's own targets.
+
+# Warnings are errors in our own code (never in third-party headers).
+add_library(vistopa_warnings INTERFACE)
+target_compile_options(vistopa_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Werror -Wshadow -Wconversion -Wno-sign-conversion)
+
+if(VISTOPA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+if(VISTOPA_BUILD_FUZZ)
+  # Coverage instrumentation for everything the fuzzers link.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# vistopa_core_library(<name> <sources>...)
+# A small static library of the core, included as <folder>/<header>.h from the
+# project root.
+function(vistopa_core_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE vistopa_warnings)
+endfunction()
+
+# vistopa_gtest(<name> SOURCES <files>... LIBS <targets>...)
+# A GoogleTest program whose cases are registered with ctest one by one.
+function(vistopa_gtest name)
+  if(NOT VISTOPA_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock vistopa_warnings)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS core)
+endfunction()
+
+# vistopa_fuzzer(<name> SOURCES <files>... LIBS <targets>... [SECONDS n])
+# A libFuzzer target, run briefly by ctest from an empty corpus.
+function(vistopa_fuzzer name)
+  if(NOT VISTOPA_BUILD_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 15)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} vistopa_warnings)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  add_test(NAME ${name}
+           COMMAND $<TARGET_FILE:${name}> -max_total_time=${ARG_SECONDS} -print_final_stats=1 ${corpus})
+  # The corpus folder must exist before libFuzzer starts.
+  file(MAKE_DIRECTORY ${corpus})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+endfunction()

@@ -1,0 +1,53 @@
+// LineList: the whole text of a multi-line box, as UTF-8, and its file.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vistopa {
+
+// "Unable to open file "<name>""
+class FileOpenError : public std::runtime_error {
+ public:
+  explicit FileOpenError(std::string_view fileName);
+};
+// "Unable to create file "<name>""
+class FileCreateError : public std::runtime_error {
+ public:
+  explicit FileCreateError(std::string_view fileName);
+};
+// "Stream write error"
+class FileWriteError : public std::runtime_error {
+ public:
+  FileWriteError();
+};
+
+// What ReadFromFile found.
+struct ReadOutcome {
+  // True when the text is an exact image of the file's bytes; false when
+  // bytes that are not valid UTF-8 had to be replaced.
+  bool exact = true;
+};
+
+class LineList {
+ public:
+  LineList() = default;
+  explicit LineList(std::string text) : text_(std::move(text)) {}
+
+  void Clear() { text_.clear(); }
+  // Closes an unterminated last line with CR LF, then appends line + CR LF.
+  void AppendLine(std::string_view line);
+  const std::string& Text() const { return text_; }
+
+  // Replaces the file whole, atomically. Throws FileCreateError, FileWriteError.
+  void WriteToFile(const std::string& fileName) const;
+  // Replaces the text with the file's content. Throws FileOpenError; the text
+  // is unchanged then.
+  ReadOutcome ReadFromFile(const std::string& fileName);
+
+ private:
+  std::string text_;
+};
+
+}  // namespace vistopa
