@@ -14,7 +14,10 @@ namespace vistopa {
 // double operations.
 double DmsToDecimal(double degrees, double minutes, double seconds);
 
-// Whole degrees, whole minutes and the remaining seconds of a decimal value.
+// Whole degrees, whole minutes and the remaining seconds of a decimal value:
+// d := trunc(v); m := trunc((v - d) * 60); s := ((v - d) * 60 - m) * 60, each
+// step one rounded double operation. Negative input gives parts with their
+// own signs; nothing is rounded or carried.
 struct DmsParts {
   double degrees = 0;
   double minutes = 0;
@@ -23,7 +26,9 @@ struct DmsParts {
 DmsParts DecimalToDms(double value);
 
 // value truncated toward zero through a signed 64-bit integer and back.
-// Defined for every double (see convert.cpp for NaN and out-of-range values).
+// Defined for every double: NaN gives 0, and values of magnitude 2^63 or more
+// (infinities included) saturate to INT64_MIN or INT64_MAX, which read back as
+// -2^63 and 2^63. A zero result is always positive zero.
 double TruncateThroughInt64(double value);
 
 // Field text in, field text out. Each parses all of its texts (in argument

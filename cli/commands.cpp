@@ -1,0 +1,161 @@
+#include "cli/commands.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "convert/convert.h"
+
+namespace vistopa::cli {
+namespace {
+
+// Raised for inputs that are not conversions the window could make at all.
+class InputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string FieldCountMessage(std::string_view expected, std::size_t got) {
+  return "expected " + std::string(expected) + " fields separated by blanks or tabs, got " +
+         std::to_string(got);
+}
+
+void Dms2dd(std::span<const std::string_view> f, const ConvertContext& c, OutputBuffer& out) {
+  if (f.size() == 3) {
+    out.Append(DmsTextToDecimalText(f[0], f[1], f[2], c.settings));
+  } else if (f.size() == 6) {
+    // Latitude, then longitude; the first bad field of the six is reported.
+    const std::string latitude = DmsTextToDecimalText(f[0], f[1], f[2], c.settings);
+    const std::string longitude = DmsTextToDecimalText(f[3], f[4], f[5], c.settings);
+    out.Append(latitude);
+    out.Append('\t');
+    out.Append(longitude);
+  } else {
+    throw InputError(FieldCountMessage("3 or 6", f.size()));
+  }
+}
+
+void Dd2dms(std::span<const std::string_view> f, const ConvertContext& c, OutputBuffer& out) {
+  if (f.size() != 1 && f.size() != 2) throw InputError(FieldCountMessage("1 or 2", f.size()));
+  // Both texts are parsed before anything is written.
+  std::array<std::array<std::string, 3>, 2> parts;
+  for (std::size_t i = 0; i < f.size(); ++i) parts[i] = DecimalTextToDmsText(f[i], c.settings);
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    for (std::size_t j = 0; j < 3; ++j) {
+      if (i + j > 0) out.Append('\t');
+      out.Append(parts[i][j]);
+    }
+  }
+}
+
+void Parse(std::string_view text, const ConvertContext& c, OutputBuffer& out) {
+  const double value = TextToNumber(text, c.settings);
+  // %a is exact; its "." comes from the process's locale, which this
+  // program never changes from "C".
+  std::array<char, 64> hex{};
+  const int n = std::snprintf(hex.data(), hex.size(), "%a", value);
+  out.Append(std::string_view(hex.data(), static_cast<std::size_t>(n)));
+}
+
+// `text` must be followed by a NUL byte (an argv entry or a LineReader line).
+void Format(std::string_view text, const ConvertContext& c, OutputBuffer& out) {
+  char* end = nullptr;
+  errno = 0;
+  const double value = ::strtod_l(text.data(), &end, c.cLocale);
+  // A result out of range (ERANGE) is still the double strtod gives.
+  if (text.empty() || end != text.data() + text.size()) {
+    throw InputError("\"" + std::string(text) + "\" is not a C floating-point number");
+  }
+  out.Append(NumberToText(value, c.settings));
+}
+
+}  // namespace
+
+bool ConvertFields(Command command, std::span<const std::string_view> fields,
+                   const ConvertContext& context, OutputBuffer& out) {
+  try {
+    switch (command) {
+      case Command::Dms2dd:
+        Dms2dd(fields, context, out);
+        break;
+      case Command::Dd2dms:
+        Dd2dms(fields, context, out);
+        break;
+      case Command::Parse:
+        Parse(fields.front(), context, out);
+        break;
+      case Command::Format:
+        Format(fields.front(), context, out);
+        break;
+    }
+  } catch (const ConversionError& e) {
+    out.Append("ERROR: ");
+    out.Append(e.what());
+    out.Append('\n');
+    return false;
+  } catch (const InputError& e) {
+    out.Append("ERROR: ");
+    out.Append(e.what());
+    out.Append('\n');
+    return false;
+  }
+  out.Append('\n');
+  return true;
+}
+
+namespace {
+
+// Splits at runs of blanks and tabs. Keeps at most kMax fields but counts
+// them all, so a line with too many is still told apart.
+constexpr std::size_t kMaxFields = 6;
+struct Fields {
+  std::array<std::string_view, kMaxFields> views;
+  std::size_t count = 0;
+};
+
+void SplitFields(std::string_view line, Fields& fields) {
+  fields.count = 0;
+  std::size_t i = 0;
+  const std::size_t n = line.size();
+  for (;;) {
+    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i == n) return;
+    const std::size_t start = i;
+    while (i < n && line[i] != ' ' && line[i] != '\t') ++i;
+    if (fields.count < kMaxFields) fields.views[fields.count] = line.substr(start, i - start);
+    ++fields.count;
+  }
+}
+
+}  // namespace
+
+bool ConvertLines(Command command, LineReader& in, const ConvertContext& context,
+                  OutputBuffer& out) {
+  bool allConverted = true;
+  std::string_view line;
+  Fields fields;
+  while (in.Next(line)) {
+    bool ok = true;
+    if (command == Command::Dms2dd || command == Command::Dd2dms) {
+      SplitFields(line, fields);
+      if (fields.count > kMaxFields) {
+        // More fields than any form takes: report the count, not a field.
+        out.Append("ERROR: ");
+        out.Append(FieldCountMessage(command == Command::Dms2dd ? "3 or 6" : "1 or 2",
+                                     fields.count));
+        out.Append('\n');
+        ok = false;
+      } else {
+        ok = ConvertFields(command, std::span(fields.views.data(), fields.count), context, out);
+      }
+    } else {
+      ok = ConvertFields(command, std::span(&line, 1), context, out);
+    }
+    allConverted = allConverted && ok;
+  }
+  return allConverted;
+}
+
+}  // namespace vistopa::cli

@@ -1,0 +1,33 @@
+// The converter subcommands of vistopa-cli: one input in, one output line out.
+#pragma once
+
+#include <locale.h>
+
+#include <span>
+#include <string_view>
+
+#include "cli/stream.h"
+#include "numtext/numtext.h"
+
+namespace vistopa::cli {
+
+enum class Command { Dms2dd, Dd2dms, Parse, Format };
+
+// What every conversion of one run shares.
+struct ConvertContext {
+  NumberTextSettings settings;  // as the window has them: "." for decimals
+  locale_t cLocale;             // the "C" locale, for reading C number literals
+};
+
+// Converts one input, given as its fields (parse and format take exactly one),
+// and appends its output line with the line feed. A failed conversion appends
+// "ERROR: <message>" in place of the result and returns false.
+bool ConvertFields(Command command, std::span<const std::string_view> fields,
+                   const ConvertContext& context, OutputBuffer& out);
+
+// Converts every line of the reader, one output line for each input line.
+// Returns false if any line failed. Throws std::system_error on I/O failure.
+bool ConvertLines(Command command, LineReader& in, const ConvertContext& context,
+                  OutputBuffer& out);
+
+}  // namespace vistopa::cli

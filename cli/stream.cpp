@@ -1,0 +1,86 @@
+#include "cli/stream.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace vistopa::cli {
+
+LineReader::LineReader(int fd, std::size_t blockSize)
+    : fd_(fd), blockSize_(blockSize), buffer_(blockSize + 1) {}
+
+bool LineReader::Refill() {
+  // Move the unfinished line to the front, then grow the buffer when that
+  // line alone fills it (one extra byte is kept for the closing NUL).
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (buffer_.size() - 1 - end_ < blockSize_ / 2) buffer_.resize(buffer_.size() + blockSize_);
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - 1 - end_);
+    if (got > 0) {
+      end_ += static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got == 0) {
+      eof_ = true;
+      return false;
+    }
+    if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "read");
+  }
+}
+
+bool LineReader::Next(std::string_view& line) {
+  std::size_t searchFrom = begin_;
+  for (;;) {
+    char* const data = buffer_.data();
+    if (const void* lf = std::memchr(data + searchFrom, '\n', end_ - searchFrom)) {
+      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
+      data[at] = '\0';
+      line = std::string_view(data + begin_, at - begin_);
+      begin_ = at + 1;
+      return true;
+    }
+    if (eof_) break;
+    const std::size_t searched = end_ - begin_;
+    if (!Refill()) break;
+    searchFrom = begin_ + searched;
+  }
+  if (begin_ == end_) return false;
+  buffer_[end_] = '\0';
+  line = std::string_view(buffer_.data() + begin_, end_ - begin_);
+  begin_ = end_;
+  return true;
+}
+
+OutputBuffer::OutputBuffer(int fd, std::size_t flushAt) : fd_(fd), flushAt_(flushAt) {
+  pending_.reserve(flushAt + 4096);
+}
+
+OutputBuffer::~OutputBuffer() {
+  try {
+    Flush();
+  } catch (const std::system_error&) {
+    // Reported only by an explicit Flush().
+  }
+}
+
+void OutputBuffer::Flush() {
+  std::size_t done = 0;
+  while (done < pending_.size()) {
+    const ssize_t put = ::write(fd_, pending_.data() + done, pending_.size() - done);
+    if (put >= 0) {
+      done += static_cast<std::size_t>(put);
+    } else if (errno != EINTR) {
+      pending_.clear();
+      throw std::system_error(errno, std::generic_category(), "write");
+    }
+  }
+  pending_.clear();
+}
+
+}  // namespace vistopa::cli
