@@ -4,6 +4,8 @@
 // creation handler through CreationCatchPoint: an exception never travels
 // through Qt's own frames. What escapes a handler goes to HandleException,
 // which logs it with the stack trace of the throw and shows the error box.
+// The application's event notification (vistopa::Application::notify) is
+// the last net for anything that escapes these two.
 #pragma once
 
 #include <exception>
@@ -11,9 +13,26 @@
 #include <string_view>
 #include <utility>
 
+#include "diagnosticlog.h"
+
+struct ErrorReporterOptions {
+  // Folder of "lcldebug.log"; empty: the folder of the executable.
+  std::string logFolder;
+  // Where the log goes when logFolder cannot be written; empty:
+  // $XDG_STATE_HOME/vistopa, by default ~/.local/state/vistopa.
+  std::string fallbackLogFolder;
+};
+
+// The error box's text: the message with a full stop added unless it is
+// empty or already ends in one, an empty line, then the two fixed lines.
+std::string ErrorBoxText(std::string_view message);
+// The error box's title: the executable's file name without its folder and
+// without its extension (the text after the last '/', up to the last '.').
+std::string ErrorBoxTitle(std::string_view executablePath);
+
 class ErrorReporter {
  public:
-  ErrorReporter() = default;
+  explicit ErrorReporter(ErrorReporterOptions options = {});
   ErrorReporter(const ErrorReporter&) = delete;
   ErrorReporter& operator=(const ErrorReporter&) = delete;
   virtual ~ErrorReporter() = default;
@@ -43,12 +62,13 @@ class ErrorReporter {
   void SetTerminated() { terminated_ = true; }
 
  protected:
-  // The box's answer: true for OK. Tests override it.
+  // Shows the error box modally; true for OK. Tests may answer instead.
   virtual bool AskToContinue(const std::string& boxText);
   // Ends the process with exit code 0, no close handler, nothing saved.
   [[noreturn]] virtual void EndProgram();
 
  private:
+  vistopa::DiagnosticLog log_;
   bool initialised_ = false;
   bool terminated_ = false;
   bool reporting_ = false;

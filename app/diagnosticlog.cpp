@@ -1,0 +1,83 @@
+#include "diagnosticlog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+namespace vistopa {
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+bool AppendTo(const std::string& folder, std::string_view line) {
+  if (folder.empty()) return false;
+  const std::string path = folder + '/' + DiagnosticLogName;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::string text(line);
+  text += '\n';
+  const bool written = WriteAll(fd, text);
+  const bool closed = ::close(fd) == 0;
+  return written && closed;
+}
+
+// mkdir -p, with the private mode that state folders are given.
+void MakeFolders(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+    if (slash == std::string::npos) return;
+  }
+}
+
+}  // namespace
+
+DiagnosticLog::DiagnosticLog(std::string folder, std::string fallbackFolder)
+    : folder_(std::move(folder)), fallbackFolder_(std::move(fallbackFolder)) {}
+
+bool DiagnosticLog::AppendLine(std::string_view line) const noexcept {
+  try {
+    if (AppendTo(folder_.empty() ? ExecutableFolder() : folder_, line)) return true;
+    const std::string fallback = fallbackFolder_.empty() ? StateFolder() : fallbackFolder_;
+    if (fallback.empty()) return false;
+    if (AppendTo(fallback, line)) return true;
+    MakeFolders(fallback);
+    return AppendTo(fallback, line);
+  } catch (...) {  // out of memory while composing the path: drop the line
+    return false;
+  }
+}
+
+std::string ExecutableFolder() {
+  std::string path(4096, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
+  path.resize(static_cast<std::size_t>(length));
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string StateFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/vistopa";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/vistopa";
+  return {};
+}
+
+}  // namespace vistopa

@@ -1,0 +1,41 @@
+// The diagnostic log "lcldebug.log".
+//
+// Every line is appended on its own: the file is opened for appending
+// (created when missing), the line and a line break are written, and the
+// file is closed again. It is never truncated.
+//
+// The log lies beside the executable. Where that folder cannot be written
+// (an installed program in /usr/bin), the line goes to the fallback folder,
+// by default $XDG_STATE_HOME/vistopa, that is ~/.local/state/vistopa, which
+// is created when missing. A line that cannot be written anywhere is dropped:
+// the log never stops an error report.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vistopa {
+
+inline constexpr char DiagnosticLogName[] = "lcldebug.log";
+
+class DiagnosticLog {
+ public:
+  // Empty folders take the defaults: the executable's folder, and
+  // $XDG_STATE_HOME/vistopa (or $HOME/.local/state/vistopa).
+  DiagnosticLog(std::string folder, std::string fallbackFolder);
+
+  // Appends `line` and a line break. True when the line was written.
+  bool AppendLine(std::string_view line) const noexcept;
+
+ private:
+  std::string folder_;
+  std::string fallbackFolder_;
+};
+
+// The folder that holds the running executable, without a trailing '/'.
+std::string ExecutableFolder();
+// $XDG_STATE_HOME/vistopa when XDG_STATE_HOME is an absolute path, else
+// $HOME/.local/state/vistopa; empty when neither can be found.
+std::string StateFolder();
+
+}  // namespace vistopa

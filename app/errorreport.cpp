@@ -1,0 +1,139 @@
+#include "errorreport.h"
+
+#include <cxxabi.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+#include <boost/core/demangle.hpp>
+#include <cstdio>
+#include <optional>
+#include <typeinfo>
+
+#include "throwtrace.h"
+
+namespace {
+
+constexpr char kReportHeader[] = "TApplication.HandleException ";
+constexpr char kReentryLine[] =
+    "TApplication.HandleException: there was another exception during showing the first exception";
+
+struct ErrorDescription {
+  std::string message;
+  std::optional<boost::stacktrace::stacktrace> raisedAt;  // where it was thrown, when known
+};
+
+// The message of an escaped exception and the stack of its throw.
+ErrorDescription Describe(const std::exception_ptr& error) {
+  ErrorDescription description;
+  if (!error) {
+    description.message = "Unknown exception";
+    return description;
+  }
+  try {
+    std::rethrow_exception(error);  // does not pass through __cxa_throw
+  } catch (const std::exception& e) {
+    description.message = e.what();
+    description.raisedAt = vistopa::ThrowTraceOf(dynamic_cast<const void*>(&e), &typeid(e));
+  } catch (...) {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    description.message = type == nullptr
+                              ? std::string("Unknown exception")
+                              : "Unknown exception of type " + boost::core::demangle(type->name());
+    description.raisedAt = vistopa::ThrowTraceOf(nullptr, type);
+  }
+  return description;
+}
+
+void WriteTrace(const vistopa::DiagnosticLog& log,
+                const boost::stacktrace::stacktrace& trace) {
+  log.AppendLine("  Stack trace:");
+  const std::size_t count = trace.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string frame = boost::stacktrace::to_string(trace[i]);
+    log.AppendLine(i == 0 ? "  raised in " + frame : "  #" + std::to_string(i) + ' ' + frame);
+  }
+}
+
+}  // namespace
+
+std::string ErrorBoxText(std::string_view message) {
+  std::string text(message);
+  if (!text.empty() && text.back() != '.') text += '.';
+  text += "\n\nPress OK to ignore and risk data corruption.\nPress Cancel to kill the program.";
+  return text;
+}
+
+std::string ErrorBoxTitle(std::string_view executablePath) {
+  const std::size_t slash = executablePath.rfind('/');
+  std::string_view name =
+      slash == std::string_view::npos ? executablePath : executablePath.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos) name = name.substr(0, dot);
+  return std::string(name);
+}
+
+ErrorReporter::ErrorReporter(ErrorReporterOptions options)
+    : log_(std::move(options.logFolder), std::move(options.fallbackLogFolder)) {}
+
+void ErrorReporter::HandleException(std::exception_ptr error) noexcept {
+  if (reporting_) {
+    // Something failed while the box of an earlier error was open.
+    log_.AppendLine(kReentryLine);
+    try {
+      std::optional<boost::stacktrace::stacktrace> trace = Describe(error).raisedAt;
+      WriteTrace(log_, trace ? *trace : boost::stacktrace::stacktrace());
+    } catch (...) {  // the log is best effort; ending the program is not
+    }
+    EndProgram();
+  }
+  reporting_ = true;
+  try {
+    const ErrorDescription description = Describe(error);
+    if (!silenced_) {
+      log_.AppendLine(kReportHeader + description.message);
+      WriteTrace(log_, description.raisedAt ? *description.raisedAt
+                                            : boost::stacktrace::stacktrace());
+    }
+    if (!silenced_) {
+      const std::string text = ErrorBoxText(description.message);
+      if (initialised_ && !terminated_) {
+        if (!AskToContinue(text)) {
+          silenced_ = true;
+          EndProgram();
+        }
+      } else {
+        // No window can carry the box before start-up or after the end.
+        std::fprintf(stderr, "%s\n", text.c_str());
+      }
+    }
+  } catch (...) {
+    // The report itself failed (out of memory): treat it as an error
+    // raised while reporting.
+    HandleException(std::current_exception());
+  }
+  reporting_ = false;
+}
+
+bool ErrorReporter::AskToContinue(const std::string& boxText) {
+  QMessageBox box;
+  box.setIcon(QMessageBox::Critical);
+  box.setWindowTitle(QString::fromStdString(
+      ErrorBoxTitle(QCoreApplication::applicationFilePath().toStdString())));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(QString::fromStdString(boxText));
+  QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
+  QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(cancel);  // Escape and the caption's close button answer Cancel
+  box.exec();
+  return box.clickedButton() == ok;
+}
+
+void ErrorReporter::EndProgram() {
+  // At once: no close handler, no destructor that could save anything.
+  std::fflush(nullptr);
+  ::_exit(0);
+}
