@@ -40,10 +40,17 @@ class LineList {
   void AppendLine(std::string_view line);
   const std::string& Text() const { return text_; }
 
-  // Replaces the file whole, atomically. Throws FileCreateError, FileWriteError.
+  // Replaces the file whole, atomically: the text's bytes exactly, no byte-order
+  // mark added, line breaks as they are, nothing added at the end; an empty
+  // text gives a zero-byte file. The file name is used as passed. On any
+  // failure the file keeps its old bytes. Throws FileCreateError,
+  // FileWriteError. (storage/fileio.h tells how the file is replaced.)
   void WriteToFile(const std::string& fileName) const;
-  // Replaces the text with the file's content. Throws FileOpenError; the text
-  // is unchanged then.
+  // Replaces the text with the file's whole content. Valid UTF-8 is kept byte
+  // for byte (a byte-order mark, NUL bytes, lone CR and LF included); each
+  // maximal ill-formed subsequence becomes U+FFFD, and the outcome says so.
+  // Throws FileOpenError when the file cannot be opened or read; the text is
+  // unchanged then.
   ReadOutcome ReadFromFile(const std::string& fileName);
 
  private:

@@ -1,0 +1,58 @@
+// Whole-file reading and crash-safe whole-file replacement.
+//
+// How a save replaces a file
+// --------------------------
+// The target is never truncated in place. The bytes go to a temporary file in
+// the target's own folder, which is flushed to the disk (fsync) and then
+// renamed over the target, and the folder is flushed too. A crash, a killed
+// process, a full disk or a file-size limit at any moment leaves the target
+// holding either its old bytes or the new ones, never a mix.
+//
+// The temporary file has one fixed name per target: a dot, the target's name
+// and ".vistopa-tmp" (".journal.vtp.vistopa-tmp" for "journal.vtp"; a very
+// long name is shortened so the result still fits in a file name). A writer
+// holds an exclusive flock() on it from creation to rename, so two saves of
+// the same file run one after the other. A temporary file that is found
+// unlocked was left by a writer that died; the next save of that target
+// removes it and starts afresh, so killed saves leave no lasting debris and
+// nothing that does not bear the reserved name is ever deleted. Every failure
+// after the temporary file was created removes it again.
+//
+// What a caller sees is the same as with a plain create-and-write:
+//  - FileCreateError when the target cannot be created or replaced: a missing
+//    folder, a folder where the file should be, a file we may not write, a
+//    folder we may not write in (the temporary file needs that), a
+//    read-only medium.
+//  - FileWriteError when not all bytes could be written or flushed (a full
+//    disk, a file-size limit, an I/O error); the target keeps its old bytes.
+//  - An existing target keeps its permission bits and, as far as the caller
+//    may give them, its owner and group. A new target gets 0666 less the
+//    umask.
+//  - A symbolic link (or a chain of them) stays as it is; the file it leads
+//    to is replaced, beside that file. A dangling link gets its file created.
+//  - An empty text gives a file of zero bytes.
+//  - A target that exists but is no regular file (a FIFO, a device) cannot
+//    be replaced by a rename; it is opened and written in place.
+// A hard link to the old file keeps the old bytes, since the target becomes
+// a new file. Signal dispositions are left alone: a process that hits its
+// file-size limit gets SIGXFSZ unless it ignores that signal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vistopa {
+
+// The name of the temporary file that a save of the file called baseName
+// (a name without a folder) uses beside it.
+std::string TemporaryNameFor(std::string_view baseName);
+
+// Replaces the file named fileName (used as passed) with bytes.
+// Throws FileCreateError or FileWriteError, carrying fileName.
+void ReplaceFileContents(const std::string& fileName, std::string_view bytes);
+
+// The whole content of the file named fileName. Throws FileOpenError when the
+// file cannot be opened or a read fails.
+std::string ReadWholeFile(const std::string& fileName);
+
+}  // namespace vistopa
