@@ -87,9 +87,9 @@ expect "tabs and an unterminated last line" 0 $'55.7583333333333\t37.62708333333
 # parse takes the whole line, blanks and tabs included.
 printf ' \t55\t \n1\t2\n' >"$work/in"
 expect "parse takes whole lines" 1 $'0x1.b8p+5\nERROR: "1\t2" is an invalid float' "$cli" parse
-# Lines longer than a read block.
-long=$(printf '0%.0s' {1..3000000})
-printf '%s1 0 0\n2 0 0\n' "$long" >"$work/in"
+# Lines longer than a read block (blanks are separators, however many).
+long=$(head -c 3000000 /dev/zero | tr '\0' ' ')
+printf '%s1 0 0%s\n2 0 0\n' "$long" "$long" >"$work/in"
 expect "a line longer than the input buffer" 0 $'1\n2' "$cli" dms2dd
 : >"$work/in"
 expect "empty input" 0 "" "$cli" dd2dms

@@ -172,10 +172,8 @@ TEST(ConvertRegression, OutOfRangeTruncationWasAnUndefinedCast) {
               ::testing::ElementsAre("9.22337203685478E18", "9.22337203685478E18", "+Inf"));
   EXPECT_THAT(DecimalTextToDmsText("-1e400", kWindow),
               ::testing::ElementsAre("-9.22337203685478E18", "-9.22337203685478E18", "-Inf"));
-  const DmsParts huge = DecimalToDms(1e300);
-  EXPECT_EQ(huge.degrees, kTwoTo63);
-  EXPECT_EQ(huge.minutes, kTwoTo63);
-  EXPECT_EQ(huge.seconds, (1e300 * 60.0 - kTwoTo63) * 60.0);
+  EXPECT_THAT(DecimalTextToDmsText("1e300", kWindow),
+              ::testing::ElementsAre("9.22337203685478E18", "9.22337203685478E18", "3.6E303"));
 }
 
 }  // namespace
