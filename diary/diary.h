@@ -16,9 +16,13 @@ class DiaryStore {
 
   // Clear, then ReadFromFile. Throws FileOpenError (the list stays empty).
   void LoadDiary(LineList& diary);
-  // WriteToFile. Throws FileCreateError, FileWriteError. The first save after
-  // a load that could not reproduce an existing file keeps that file under a
-  // backup name first.
+  // WriteToFile. Throws FileCreateError, FileWriteError.
+  // The user's earlier diary is never lost silently: when the last load found
+  // a file that it could not open, or could read only with undecodable bytes
+  // replaced, the first save keeps that file under a new name beside it first
+  // ("<name>.bak", else "<name>.bak.1", "<name>.bak.2", ...; an existing file
+  // is never overwritten). If no backup can be made the save throws
+  // FileCreateError and leaves the file as it is. Later saves make none.
   void SaveDiary(const LineList& diary);
 
   const std::string& FileName() const { return fileName_; }
