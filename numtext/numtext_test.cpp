@@ -1,0 +1,630 @@
+#include "numtext/numtext.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <clocale>
+#include <locale.h>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vistopa {
+namespace {
+
+constexpr NumberTextSettings kDefault{'.', ','};
+
+// Same double, sign of zero included.
+::testing::AssertionResult SameDouble(double expected, double actual) {
+  if (std::bit_cast<std::uint64_t>(expected) == std::bit_cast<std::uint64_t>(actual) ||
+      (std::isnan(expected) && std::isnan(actual))) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "expected " << std::hexfloat << expected << ", got "
+                                       << actual << std::defaultfloat << " (" << actual << ")";
+}
+
+std::string InvalidFloat(std::string_view text) {
+  return "\"" + std::string(text) + "\" is an invalid float";
+}
+
+// Parses, expecting a rejection; returns the message, or nothing when the
+// text was accepted.
+std::optional<std::string> RejectionOf(std::string_view text, const NumberTextSettings& settings) {
+  try {
+    (void)TextToNumber(text, settings);
+  } catch (const ConversionError& e) {
+    return std::string(e.what());
+  }
+  return std::nullopt;
+}
+
+// 1.0 multiplied by 10.0 n times, one rounding per step.
+double LoopPowerOfTen(int n) {
+  double t = 1.0;
+  for (int i = 0; i < n; ++i) t = t * 10.0;
+  return t;
+}
+
+// ---------------------------------------------------------------------------
+// The worked examples of numtext.h, in the same order. Each row renders to
+// the line it has in the header, and the header block must be exactly these
+// lines.
+
+struct Example {
+  enum class Kind { kParseSection, kFormatSection, kParse, kReject, kFormat } kind;
+  NumberTextSettings settings{};
+  std::string text;      // input text (parse) or expected text (format)
+  double value = 0.0;    // expected value (parse) or input value (format)
+  std::string line;      // as written in the header
+};
+
+std::string Quoted(char c) { return std::string("'") + c + "'"; }
+
+Example ParseSection(NumberTextSettings s) {
+  return {Example::Kind::kParseSection, s, "", 0.0,
+          "TextToNumber(text, {" + Quoted(s.decimalSeparator) + ", " + Quoted(s.thousandSeparator) + "}):"};
+}
+Example FormatSection(NumberTextSettings s) {
+  return {Example::Kind::kFormatSection, s, "", 0.0,
+          "NumberToText(value, {" + Quoted(s.decimalSeparator) + ", " + Quoted(s.thousandSeparator) + "}):"};
+}
+
+#define PARSES(text, value) \
+  Example { Example::Kind::kParse, {}, text, value, std::string(#text) + " -> " + #value }
+#define REJECTS(text) \
+  Example { Example::Kind::kReject, {}, text, 0.0, std::string(#text) + " -> ConversionError" }
+#define SHOWS(value, text) \
+  Example { Example::Kind::kFormat, {}, text, value, std::string(#value) + " -> " + #text }
+
+std::vector<Example> HeaderExamples() {
+  return {
+      ParseSection({'.', ','}),
+      PARSES("  55 ", 55.0),
+      PARSES("55.", 55.0),
+      PARSES(".5", 0.5),
+      PARSES("+5", 5.0),
+      PARSES("1e3", 1000.0),
+      PARSES("1E+03", 1000.0),
+      PARSES("2.5e-3", 0.0025),
+      PARSES("-0", -0.0),
+      PARSES("1e400", INFINITY),
+      PARSES("-1e400", -INFINITY),
+      PARSES("1e-400", 0.0),
+      PARSES("0e615", 0.0),
+      PARSES("-0.0e99999", -0.0),
+      PARSES("45.1", 45.1),
+      REJECTS(""),
+      REJECTS("."),
+      REJECTS("+"),
+      REJECTS("e5"),
+      REJECTS("1e"),
+      REJECTS("1e+"),
+      REJECTS("e3"),
+      REJECTS("1.5.3"),
+      REJECTS("- 5"),
+      REJECTS("1 000"),
+      REJECTS("0x10"),
+      REJECTS("inf"),
+      REJECTS("NaN"),
+      REJECTS("55,5"),
+      ParseSection({'.', '.'}),
+      PARSES("55.5", 55.5),
+      REJECTS("1.5.3"),
+      ParseSection({'.', ' '}),
+      REJECTS("55,5"),
+      REJECTS(" 55"),
+      PARSES("55", 55.0),
+      ParseSection({',', ' '}),
+      PARSES("55,5", 55.5),
+      PARSES("-1,5e3", -1500.0),
+      REJECTS("55.5"),
+      REJECTS("1,5,3"),
+      FormatSection({'.', ','}),
+      SHOWS(0.0, "0"),
+      SHOWS(-0.0, "-0"),
+      SHOWS(45.0, "45"),
+      SHOWS(1234.5, "1234.5"),
+      SHOWS(55.0 + 45.0 / 60.0 + 30.0 / 3600.0, "55.7583333333333"),
+      SHOWS(2.0 / 3.0, "0.66666666666666"),
+      SHOWS(1.0 / 3600.0, "0.00027777777777"),
+      SHOWS(0.1 + 0.2, "0.3"),
+      SHOWS(0.1999999999999999, "0.2"),
+      SHOWS(99999.99999999999, "100000"),
+      SHOWS(1.492870807932925, "1.49287080793293"),
+      SHOWS(1.099999999999995, "1.1"),
+      SHOWS(1.0E-5, "0.00001"),
+      SHOWS(9.99999E-6, "9.99999E-6"),
+      SHOWS(1.5E-5, "0.000015"),
+      SHOWS(-1.5E-7, "-1.5E-7"),
+      SHOWS(0x1p-48, "3.5527136788005E-15"),
+      SHOWS(123456789012345.0, "123456789012345"),
+      SHOWS(-123456789012345.0, "-1.23456789012345E14"),
+      SHOWS(-12345678901234.0, "-12345678901234"),
+      SHOWS(1E15, "1E15"),
+      SHOWS(1234567890123456.0, "1.23456789012346E15"),
+      SHOWS(1E20, "1E20"),
+      SHOWS(DBL_MAX, "1.79769313486232E308"),
+      SHOWS(DBL_TRUE_MIN, "4.94065645841247E-324"),
+      SHOWS(NAN, "Nan"),
+      SHOWS(INFINITY, "+Inf"),
+      SHOWS(-INFINITY, "-Inf"),
+      FormatSection({',', ' '}),
+      SHOWS(2.5, "2,5"),
+      SHOWS(-1.5E-7, "-1,5E-7"),
+      SHOWS(1E20, "1E20"),
+  };
+}
+
+#undef PARSES
+#undef REJECTS
+#undef SHOWS
+
+TEST(WorkedExamples, EveryExampleHolds) {
+  NumberTextSettings settings;
+  for (const Example& e : HeaderExamples()) {
+    SCOPED_TRACE(e.line);
+    switch (e.kind) {
+      case Example::Kind::kParseSection:
+      case Example::Kind::kFormatSection:
+        settings = e.settings;
+        break;
+      case Example::Kind::kParse:
+        EXPECT_TRUE(SameDouble(e.value, TextToNumber(e.text, settings)));
+        break;
+      case Example::Kind::kReject:
+        EXPECT_EQ(RejectionOf(e.text, settings), InvalidFloat(e.text));
+        break;
+      case Example::Kind::kFormat:
+        EXPECT_EQ(NumberToText(e.value, settings), e.text);
+        break;
+    }
+  }
+}
+
+std::string Trim(std::string s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  const auto last = s.find_last_not_of(' ');
+  return s.substr(first, last - first + 1);
+}
+
+// Example lines are aligned with blanks in the header; the blanks around
+// " -> " do not count.
+std::string Normalised(const std::string& line) {
+  const auto arrow = line.rfind(" -> ");
+  if (arrow == std::string::npos) return Trim(line);
+  return Trim(line.substr(0, arrow)) + " -> " + Trim(line.substr(arrow + 4));
+}
+
+TEST(WorkedExamples, HeaderListsExactlyTheTestedExamples) {
+  std::ifstream header(VISTOPA_NUMTEXT_HEADER);
+  ASSERT_TRUE(header) << "cannot open " << VISTOPA_NUMTEXT_HEADER;
+  std::vector<std::string> documented;
+  bool inBlock = false;
+  for (std::string line; std::getline(header, line);) {
+    if (line == "// BEGIN EXAMPLES") {
+      inBlock = true;
+    } else if (line == "// END EXAMPLES") {
+      inBlock = false;
+    } else if (inBlock) {
+      ASSERT_EQ(line.rfind("// ", 0), 0u) << line;
+      documented.push_back(Normalised(line.substr(3)));
+    }
+  }
+  std::vector<std::string> tested;
+  for (const Example& e : HeaderExamples()) tested.push_back(Normalised(e.line));
+  EXPECT_EQ(documented, tested);
+}
+
+// ---------------------------------------------------------------------------
+// Text to number
+
+TEST(TextToNumber, LengthLimitOf255AppliesAfterTrimming) {
+  const std::string ones255(255, '1');
+  const std::string ones256(256, '1');
+  // m := m x 10.0, then m := m + 1, 255 times, each step rounded.
+  double expected = 0.0;
+  for (int i = 0; i < 255; ++i) {
+    expected = expected * 10.0;
+    expected = expected + 1.0;
+  }
+  EXPECT_TRUE(SameDouble(expected, TextToNumber(ones255, kDefault)));
+  EXPECT_TRUE(SameDouble(expected, TextToNumber("  \t" + ones255 + " \r\n", kDefault)));
+  EXPECT_EQ(RejectionOf(ones256, kDefault), InvalidFloat(ones256));
+  EXPECT_EQ(RejectionOf("-" + ones255, kDefault), InvalidFloat("-" + ones255));
+  double expected254 = 0.0;
+  for (int i = 0; i < 254; ++i) {
+    expected254 = expected254 * 10.0;
+    expected254 = expected254 + 1.0;
+  }
+  EXPECT_TRUE(SameDouble(-expected254, TextToNumber("-" + std::string(254, '1'), kDefault)));
+  // Blanks never count, however many there are.
+  const std::string padded = std::string(1 << 20, ' ') + "5" + std::string(1 << 20, '\0');
+  EXPECT_TRUE(SameDouble(5.0, TextToNumber(padded, kDefault)));
+}
+
+// Digits are gathered as m := m x 10.0 + digit with a rounding at each step,
+// not as a correctly rounded decimal: past 2^53 the two part ways.
+TEST(TextToNumber, MantissaIsAccumulatedDigitByDigit) {
+  const struct {
+    const char* text;
+  } cases[] = {{"9007199254740993"},       {"12345678901234567890123"},
+               {"0.12345678901234567891"}, {"98765432109876543210.5e-3"},
+               {"17976931348623157"},      {"1.7976931348623157e308"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    // The same steps, written out plainly.
+    double m = 0.0;
+    int decimals = 0;
+    bool fraction = false;
+    int exponent = 0;
+    for (const char* p = c.text; *p != '\0'; ++p) {
+      if (*p == '.') {
+        fraction = true;
+      } else if (*p == 'e') {
+        exponent = std::atoi(p + 1);
+        break;
+      } else {
+        m = m * 10.0;
+        m = m + (*p - '0');
+        if (fraction) ++decimals;
+      }
+    }
+    const int n = exponent - decimals;
+    const double expected = n >= 0 ? m * LoopPowerOfTen(n) : m / LoopPowerOfTen(-n);
+    EXPECT_TRUE(SameDouble(expected, TextToNumber(c.text, kDefault)));
+  }
+}
+
+// Powers of ten are 1.0 multiplied by 10.0 n times; past 10^22 they are not
+// the correctly rounded powers, and past 10^306 the scaling runs in two steps.
+TEST(TextToNumber, PowersOfTenAreRepeatedProducts) {
+  int differFromCorrectRounding = 0;
+  for (int n = 0; n <= 330; ++n) {
+    SCOPED_TRACE(n);
+    const double up = TextToNumber("1e" + std::to_string(n), kDefault);
+    const double down = TextToNumber("1e-" + std::to_string(n), kDefault);
+    const double expectedUp = n > 306 ? LoopPowerOfTen(306) * LoopPowerOfTen(n - 306) : LoopPowerOfTen(n);
+    const double expectedDown =
+        n > 306 ? 1.0 / LoopPowerOfTen(306) / LoopPowerOfTen(n - 306) : 1.0 / LoopPowerOfTen(n);
+    EXPECT_TRUE(SameDouble(expectedUp, up));
+    EXPECT_TRUE(SameDouble(expectedDown, down));
+    if (up != std::strtod(("1e" + std::to_string(n)).c_str(), nullptr)) ++differFromCorrectRounding;
+  }
+  // The rule is not a correctly rounded conversion in disguise.
+  EXPECT_GT(differFromCorrectRounding, 0);
+}
+
+// Exponents far beyond any int (up to the 253 digits that fit in 255 bytes)
+// give the limit value and take no time: the power loops stop at infinity.
+TEST(TextToNumber, ExponentsOfManyDigits) {
+  const std::string nines(253, '9');
+  const struct {
+    std::string text;
+    double expected;
+  } cases[] = {
+      {"1e" + nines, INFINITY},
+      {"1e-" + std::string(252, '9'), 0.0},
+      {"-1e-" + std::string(251, '9'), -0.0},
+      {"-1e" + std::string(252, '9'), -INFINITY},
+      {"1e2147483648", INFINITY},
+      {"1e-2147483648", 0.0},
+      {"1e9223372036854775808", INFINITY},
+      {"-1e18446744073709551616", -INFINITY},
+      {"1e-" + std::string(240, '9'), 0.0},
+      {"1e" + std::string(240, '0') + "5", 1e5},
+      {"2.5e-" + std::string(240, '0') + "3", 0.0025},
+      {"0e" + nines, 0.0},
+      {"-0e" + std::string(252, '9'), -0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    EXPECT_TRUE(SameDouble(c.expected, TextToNumber(c.text, kDefault)));
+  }
+  // An exponent longer than the length limit is simply too long.
+  const std::string hundredThousand = "1e" + std::string(100000, '7');
+  EXPECT_EQ(RejectionOf(hundredThousand, kDefault), InvalidFloat(hundredThousand));
+}
+
+// Read literally, a zero mantissa is still scaled, and once the power of ten
+// overflows that is 0 x infinity: "0e615" came out as NaN.
+TEST(TextToNumberRegression, ZeroMantissaWithHugeExponentIsZeroNotNan) {
+  const struct {
+    const char* text;
+    double expected;
+  } cases[] = {
+      {"0e614", 0.0},  {"0e615", 0.0},         {"-0e615", -0.0},
+      {"0.000e700", 0.0}, {"+00e99999", 0.0}, {"-.0E+1000", -0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_TRUE(SameDouble(c.expected, TextToNumber(c.text, kDefault)));
+    EXPECT_EQ(NumberToText(TextToNumber(c.text, kDefault), kDefault), std::signbit(c.expected) ? "-0" : "0");
+  }
+}
+
+TEST(TextToNumber, MessageQuotesTheTextExactlyAsPassed) {
+  const struct {
+    std::string text;
+    NumberTextSettings settings;
+  } cases[] = {
+      {"", kDefault},
+      {"   ", kDefault},
+      {" 55,5 ", kDefault},               // untrimmed
+      {"1,5x", {',', ' '}},               // not the text after replacement
+      {"\"quoted\"", kDefault},
+      {"\xD0\x9F\xD1\x80\xD0\xB8", kDefault},  // UTF-8 letters
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(RejectionOf(c.text, c.settings), InvalidFloat(c.text));
+  }
+  // ConversionError is a std::runtime_error carrying just that message.
+  try {
+    (void)TextToNumber("55,5", kDefault);
+    FAIL() << "accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "\"55,5\" is an invalid float");
+  }
+}
+
+TEST(TextToNumber, SettingsDecideWhatIsAccepted) {
+  const NumberTextSettings comma{',', ' '};
+  const NumberTextSettings blankDecimal{' ', ','};
+  const NumberTextSettings sameSeparators{',', ','};
+  const struct {
+    std::string text;
+    NumberTextSettings settings;
+    std::optional<double> expected;  // nothing: rejected
+  } cases[] = {
+      // Step order: a thousand separator anywhere rejects, trimming or not.
+      {"55,5", kDefault, std::nullopt},
+      {"55 ", {'.', ' '}, std::nullopt},
+      {"\t55", {'.', ' '}, 55.0},
+      // A decimal separator other than "." forbids "." and stands for it once.
+      {"  -55,5e1  ", {',', '.'}, -555.0},
+      {"55.5", comma, std::nullopt},
+      {",5", comma, 0.5},
+      {"5,", comma, 5.0},
+      {"5,,", comma, std::nullopt},
+      // Equal separators: the grouping check is skipped.
+      {"1,25", sameSeparators, 1.25},
+      {"1,2,5", sameSeparators, std::nullopt},
+      // A blank decimal separator is replaced before trimming, so it stays.
+      {" 5", blankDecimal, 0.5},
+      {"5 ", blankDecimal, 5.0},
+      {"  5", blankDecimal, std::nullopt},
+      {"\t 5", blankDecimal, 0.5},
+      {std::string("\0\0 7 \0", 6), kDefault, 7.0},
+      {"\t5 ", blankDecimal, 5.0},
+  };
+  // An inner NUL byte is just another bad byte.
+  EXPECT_THROW((void)TextToNumber(std::string("7\0" "8", 3), kDefault), ConversionError);
+  for (const auto& c : cases) {
+    SCOPED_TRACE("\"" + c.text + "\" with '" + c.settings.decimalSeparator + "' '" +
+                 c.settings.thousandSeparator + "'");
+    if (c.expected) {
+      EXPECT_TRUE(SameDouble(*c.expected, TextToNumber(c.text, c.settings)));
+    } else {
+      EXPECT_EQ(RejectionOf(c.text, c.settings), InvalidFloat(c.text));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Number to text
+
+// Read literally, the fraction walk multiplies an x of exactly 1.0 by 10 as
+// it stands, making a digit of 10 that carries into the 1 just written:
+// 1.099999999999995 showed as "1.2" while both its neighbours show 1.1 or
+// 1.09999999999999.
+TEST(NumberToTextRegression, ExactOneInFractionWalkDoesNotCarryIntoPreviousDigit) {
+  const double v = 1.099999999999995;
+  EXPECT_TRUE(SameDouble(v, TextToNumber("1.099999999999995", kDefault)));
+  EXPECT_EQ(NumberToText(std::nextafter(v, 0.0), kDefault), "1.09999999999999");
+  EXPECT_EQ(NumberToText(v, kDefault), "1.1");
+  EXPECT_EQ(NumberToText(std::nextafter(v, 2.0), kDefault), "1.1");
+  EXPECT_EQ(NumberToText(-v, kDefault), "-1.1");
+}
+
+TEST(NumberToText, FixedFormCutAndTrim) {
+  const struct {
+    double value;
+    const char* expected;
+  } cases[] = {
+      // Below 1, 15 decimals are generated and the cut drops the last.
+      {0.5, "0.5"},
+      {-2.0 / 3.0, "-0.66666666666666"},
+      {0.12345678901234567, "0.12345678901234"},
+      {1.0 / 3.0 * 1e-4, "0.00003333333333"},
+      // At and above 1, the 15 significant digits survive.
+      {1.0 + 1.0 / 3.0, "1.33333333333333"},
+      {-55.75833333333333, "-55.7583333333333"},
+      {99999999999999.95, "100000000000000"},
+      // Rounding that carries through every digit into the guard digit.
+      {0.9999999999999999, "1"},
+      {9.999999999999998, "10"},
+      {999999999999999.9, "1E15"},
+      // The "." at position 16 is not cut; a 16th character before it is
+      // scientific.
+      {999999999999999.0, "999999999999999"},
+      {-99999999999999.0, "-99999999999999"},
+      {-999999999999999.0, "-9.99999999999999E14"},
+      // Just above and below the switch to the scientific form.
+      {std::nextafter(1.0E-5, 0.0), "1E-5"},
+      {1.0E-5, "0.00001"},
+      {-1.0E-5, "-0.00001"},
+      {1.234567890123456E-5, "0.0000123456789"},
+      {0.0000999999999999999, "0.0001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(NumberToText(c.value, kDefault), c.expected);
+  }
+}
+
+TEST(NumberToText, ScientificForm) {
+  const struct {
+    double value;
+    const char* expected;
+  } cases[] = {
+      {1E16, "1E16"},
+      {-1E300, "-1E300"},
+      {1E308, "1E308"},
+      {1e-7, "1E-7"},
+      {-2.5e-300, "-2.5E-300"},
+      {DBL_MIN, "2.2250738585072E-308"},
+      {-DBL_TRUE_MIN, "-4.94065645841247E-324"},
+      // 16 integer digits and more: rounded by the digit after the 15th.
+      {12345678901234549.0, "1.23456789012345E16"},
+      {12345678901234551.0, "1.23456789012346E16"},
+      {99999999999999999.0, "1E17"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(NumberToText(c.value, kDefault), c.expected);
+  }
+}
+
+// A decimal separator other than "." replaces it in both forms; the thousand
+// separator never appears.
+TEST(NumberToText, UsesTheDecimalSeparator) {
+  const NumberTextSettings comma{',', '.'};
+  EXPECT_EQ(NumberToText(55.0 + 45.0 / 60.0 + 30.0 / 3600.0, comma), "55,7583333333333");
+  EXPECT_EQ(NumberToText(1234567.0, comma), "1234567");
+  EXPECT_EQ(NumberToText(1234567890123456.0, comma), "1,23456789012346E15");
+  EXPECT_EQ(NumberToText(-0.0, comma), "-0");
+  EXPECT_EQ(NumberToText(-INFINITY, comma), "-Inf");
+}
+
+// Numbers as the coordinate converter computes and shows them, each through
+// TextToNumber, a few double operations and NumberToText.
+double Truncated(double v) { return static_cast<double>(static_cast<std::int64_t>(v)); }
+
+TEST(NumberText, ConverterArithmeticRoundTrips) {
+  const struct {
+    const char* degrees;
+    const char* minutes;
+    const char* seconds;
+    const char* expected;
+  } toDecimal[] = {
+      {"55", "45", "30", "55.7583333333333"},
+      {"37", "37", "37.5", "37.6270833333333"},
+      {"55", "45", "30.6", "55.7585"},
+      {"-10", "30", "0", "-9.5"},
+      {"-55", "-45", "-30", "-55.7583333333333"},
+      {"0", "0", "1", "0.00027777777777"},
+      {"0", "0", "0.01", "2.77777777777778E-6"},
+      {"-0", "-0", "-0", "-0"},
+      {"-0", "0", "0", "0"},
+      {"1e400", "-1e400", "0", "Nan"},
+  };
+  for (const auto& c : toDecimal) {
+    SCOPED_TRACE(std::string(c.degrees) + " " + c.minutes + " " + c.seconds);
+    const double a1 = TextToNumber(c.degrees, kDefault);
+    const double a2 = TextToNumber(c.minutes, kDefault);
+    const double a3 = TextToNumber(c.seconds, kDefault);
+    const double q1 = a3 / 3600.0;
+    const double q2 = a2 / 60.0;
+    const double t = a1 + q2;
+    EXPECT_EQ(NumberToText(t + q1, kDefault), c.expected);
+  }
+
+  const struct {
+    const char* decimal;
+    const char* degrees;
+    const char* minutes;
+    const char* seconds;
+  } toDms[] = {
+      {"55.7583333333333", "55", "45", "29.9999999998704"},
+      {"55.758333", "55", "45", "29.9988000000013"},
+      {"37.62708333", "37", "37", "37.4999879999922"},
+      {"12.3456789", "12", "20", "44.4440399999976"},
+      {"10.99999999", "10", "59", "59.999963999997"},
+      {"45.1", "45", "6", "5.11590769747272E-12"},
+      {"-0.5", "0", "-30", "0"},
+      {"-0.0001", "0", "0", "-0.36"},
+      {"-0", "0", "0", "-0"},
+      {"1e-10", "0", "0", "3.6E-7"},
+      {"1e15", "1E15", "0", "0"},
+  };
+  for (const auto& c : toDms) {
+    SCOPED_TRACE(c.decimal);
+    const double v = TextToNumber(c.decimal, kDefault);
+    const double d = Truncated(v);
+    const double scaled = (v - d) * 60.0;
+    const double m = Truncated(scaled);
+    const double s = (scaled - m) * 60.0;
+    EXPECT_EQ(NumberToText(d, kDefault), c.degrees);
+    EXPECT_EQ(NumberToText(m, kDefault), c.minutes);
+    EXPECT_EQ(NumberToText(s, kDefault), c.seconds);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Settings from the locale
+
+// Sets LC_ALL for one test and puts the old value back.
+class ScopedLcAll {
+ public:
+  explicit ScopedLcAll(const char* value) {
+    if (const char* old = std::getenv("LC_ALL")) saved_ = old;
+    setenv("LC_ALL", value, 1);
+  }
+  ~ScopedLcAll() {
+    if (saved_) {
+      setenv("LC_ALL", saved_->c_str(), 1);
+    } else {
+      unsetenv("LC_ALL");
+    }
+  }
+  ScopedLcAll(const ScopedLcAll&) = delete;
+  ScopedLcAll& operator=(const ScopedLcAll&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(NumberTextSettingsFromLocale, CLocaleFallsBackToCommaForGrouping) {
+  for (const char* name : {"C", "POSIX", "no_SUCH.locale-at-all"}) {
+    SCOPED_TRACE(name);
+    ScopedLcAll scoped(name);
+    const NumberTextSettings s = NumberTextSettingsFromLocale();
+    EXPECT_EQ(s.decimalSeparator, '.');
+    EXPECT_EQ(s.thousandSeparator, ',');
+  }
+}
+
+TEST(NumberTextSettingsFromLocale, ReadsAGroupingLocaleWithoutTouchingTheGlobalOne) {
+  const char* german = nullptr;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
+    locale_t probe = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+    if (probe != static_cast<locale_t>(nullptr)) {
+      freelocale(probe);
+      german = name;
+      break;
+    }
+  }
+  if (german == nullptr) GTEST_SKIP() << "no German locale installed";
+
+  const std::string globalBefore = std::setlocale(LC_ALL, nullptr);
+  ScopedLcAll scoped(german);
+  const NumberTextSettings s = NumberTextSettingsFromLocale();
+  EXPECT_EQ(s.decimalSeparator, ',');
+  EXPECT_EQ(s.thousandSeparator, '.');
+  EXPECT_EQ(std::setlocale(LC_ALL, nullptr), globalBefore);
+  // And the numbers of this locale read as such.
+  EXPECT_TRUE(SameDouble(55.5, TextToNumber("55,5", s)));
+  EXPECT_EQ(RejectionOf("1.000,5", s), InvalidFloat("1.000,5"));
+}
+
+}  // namespace
+}  // namespace vistopa
