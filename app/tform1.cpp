@@ -1,0 +1,156 @@
+#include "tform1.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <array>
+#include <string>
+
+#include "convert/convert.h"
+#include "storage/linelist.h"
+#include "ui_tform1.h"
+#include "waypoints/waypoints.h"
+
+namespace {
+
+// Field text as the core takes it.
+std::string Utf8(const QLineEdit* field) { return field->text().toUtf8().toStdString(); }
+
+void SetUtf8(QLineEdit* field, const std::string& text) { field->setText(QString::fromUtf8(text)); }
+
+// The window's stored position on the screen.
+constexpr QPoint kStoredPosition(17, 98);
+
+}  // namespace
+
+TForm1::TForm1(ErrorReporter& reporter, const vistopa::NumberTextSettings& settings, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), reporter_(reporter), settings_(settings) {
+  ui_->setupUi(this);
+
+  SaveDialog1 = new QFileDialog(this);
+  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+  SaveDialog1->setFileMode(QFileDialog::AnyFile);
+  SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+  SaveDialog1->setNameFilter(QStringLiteral("Файлы путевых точек (*.wpt)"));
+
+  Bind(ui_->PageControl1, &QTabWidget::currentChanged, &TForm1::PageControl1Change);
+  Bind(ui_->Button1, &QPushButton::clicked, &TForm1::Button1Click);
+  Bind(ui_->Button2, &QPushButton::clicked, &TForm1::Button2Click);
+  Bind(ui_->Button3, &QPushButton::clicked, &TForm1::Button3Click);
+  Bind(ui_->Button4, &QPushButton::clicked, &TForm1::Button4Click);
+  Bind(ui_->Button5, &QPushButton::clicked, &TForm1::Button5Click);
+  Bind(ui_->Button6, &QPushButton::clicked, &TForm1::Button6Click);
+}
+
+TForm1::~TForm1() = default;
+
+template <class SenderType, class Signal>
+void TForm1::Bind(SenderType* sender, Signal signal, void (TForm1::*handler)(QObject*)) {
+  connect(sender, signal, this, [this, sender, handler] {
+    reporter_.DeliverMessage([this, sender, handler] { (this->*handler)(sender); });
+  });
+}
+
+void TForm1::ShowAtStart() {
+  move(kStoredPosition);  // the client size is the layout's
+  show();
+  ui_->PageControl1->setFocus();
+}
+
+void TForm1::FormCreate(QObject* /*Sender*/) {
+  settings_.decimalSeparator = '.';
+  for (QLineEdit* field :
+       {ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5, ui_->Edit6, ui_->Edit7,
+        ui_->Edit8, ui_->Edit9, ui_->Edit10, ui_->Edit11, ui_->Edit12, ui_->Edit13, ui_->Edit14,
+        ui_->Edit15, ui_->Edit16, ui_->Edit17, ui_->Edit18, ui_->Edit19, ui_->Edit20}) {
+    field->clear();
+  }
+  vistopa::LineList waypoints;
+  vistopa::SeedWaypointList(waypoints);
+  ui_->Memo1->SetLineList(waypoints);
+  vistopa::LineList diary;
+  ui_->Memo2->SetLineList(diary);
+  diary_.LoadDiary(diary);
+  ui_->Memo2->SetLineList(diary);
+}
+
+void TForm1::FormCloseQuery(QObject* /*Sender*/, bool& /*CanClose*/) {
+  diary_.SaveDiary(ui_->Memo2->ToLineList());
+}
+
+void TForm1::FormClose(QObject* /*Sender*/, CloseAction& /*Action*/) {
+  diary_.SaveDiary(ui_->Memo2->ToLineList());
+}
+
+void TForm1::PageControl1Change(QObject* /*Sender*/) {}
+
+void TForm1::Button1Click(QObject* /*Sender*/) {
+  const std::string latitude =
+      vistopa::DmsTextToDecimalText(Utf8(ui_->Edit1), Utf8(ui_->Edit2), Utf8(ui_->Edit3), settings_);
+  const std::string longitude =
+      vistopa::DmsTextToDecimalText(Utf8(ui_->Edit4), Utf8(ui_->Edit5), Utf8(ui_->Edit6), settings_);
+  SetUtf8(ui_->Edit7, latitude);
+  SetUtf8(ui_->Edit8, longitude);
+}
+
+void TForm1::Button2Click(QObject* /*Sender*/) {
+  for (QLineEdit* field : {ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5, ui_->Edit6,
+                           ui_->Edit7, ui_->Edit8}) {
+    field->clear();
+  }
+}
+
+void TForm1::Button3Click(QObject* /*Sender*/) {
+  const std::array<std::string, 3> latitude = vistopa::DecimalTextToDmsText(Utf8(ui_->Edit9), settings_);
+  const std::array<std::string, 3> longitude = vistopa::DecimalTextToDmsText(Utf8(ui_->Edit10), settings_);
+  SetUtf8(ui_->Edit11, latitude[0]);
+  SetUtf8(ui_->Edit14, longitude[0]);
+  SetUtf8(ui_->Edit12, latitude[1]);
+  SetUtf8(ui_->Edit15, longitude[1]);
+  SetUtf8(ui_->Edit13, latitude[2]);
+  SetUtf8(ui_->Edit16, longitude[2]);
+}
+
+void TForm1::Button4Click(QObject* /*Sender*/) {
+  for (QLineEdit* field : {ui_->Edit9, ui_->Edit10, ui_->Edit11, ui_->Edit12, ui_->Edit13,
+                           ui_->Edit14, ui_->Edit15, ui_->Edit16}) {
+    field->clear();
+  }
+}
+
+void TForm1::Button5Click(QObject* /*Sender*/) {
+  const vistopa::WaypointEntry entry{Utf8(ui_->Edit17), Utf8(ui_->Edit18), Utf8(ui_->Edit19),
+                                     Utf8(ui_->Edit20)};
+  ui_->Memo1->AppendLine(vistopa::ComposeWaypointLine(entry));
+}
+
+void TForm1::Button6Click(QObject* /*Sender*/) {
+  if (!lastWaypointFile_.isEmpty()) SaveDialog1->selectFile(QFileInfo(lastWaypointFile_).fileName());
+  if (SaveDialog1->exec() != QDialog::Accepted) return;
+  const QStringList chosen = SaveDialog1->selectedFiles();
+  if (chosen.isEmpty()) return;
+  const QFileInfo typed(chosen.constFirst());
+  const std::string path = vistopa::ApplyDefaultExtension(
+      QFile::encodeName(typed.filePath()).toStdString(), typed.exists() || typed.isSymLink());
+  lastWaypointFile_ = QFile::decodeName(path.c_str());
+  ui_->Memo1->ToLineList().WriteToFile(path);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  bool closed = false;
+  reporter_.DeliverMessage([this, &closed] {
+    bool CanClose = true;
+    FormCloseQuery(this, CanClose);
+    if (!CanClose) return;
+    CloseAction Action = CloseAction::caFree;
+    FormClose(this, Action);
+    closed = Action != CloseAction::caNone;
+  });
+  event->setAccepted(closed);
+}
