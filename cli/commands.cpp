@@ -1,7 +1,6 @@
 #include "cli/commands.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,6 +15,13 @@ class InputError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The line that stands in for a failed conversion's result.
+void AppendError(std::string_view message, OutputBuffer& out) {
+  out.Append("ERROR: ");
+  out.Append(message);
+  out.Append('\n');
+}
 
 std::string FieldCountMessage(std::string_view expected, std::size_t got) {
   return "expected " + std::string(expected) + " fields separated by blanks or tabs, got " +
@@ -62,9 +68,9 @@ void Parse(std::string_view text, const ConvertContext& c, OutputBuffer& out) {
 // `text` must be followed by a NUL byte (an argv entry or a LineReader line).
 void Format(std::string_view text, const ConvertContext& c, OutputBuffer& out) {
   char* end = nullptr;
-  errno = 0;
+  // Out of range is no error here: strtod's infinity, zero or subnormal is
+  // the value to show.
   const double value = ::strtod_l(text.data(), &end, c.cLocale);
-  // A result out of range (ERANGE) is still the double strtod gives.
   if (text.empty() || end != text.data() + text.size()) {
     throw InputError("\"" + std::string(text) + "\" is not a C floating-point number");
   }
@@ -91,14 +97,10 @@ bool ConvertFields(Command command, std::span<const std::string_view> fields,
         break;
     }
   } catch (const ConversionError& e) {
-    out.Append("ERROR: ");
-    out.Append(e.what());
-    out.Append('\n');
+    AppendError(e.what(), out);
     return false;
   } catch (const InputError& e) {
-    out.Append("ERROR: ");
-    out.Append(e.what());
-    out.Append('\n');
+    AppendError(e.what(), out);
     return false;
   }
   out.Append('\n');
@@ -142,10 +144,9 @@ bool ConvertLines(Command command, LineReader& in, const ConvertContext& context
       SplitFields(line, fields);
       if (fields.count > kMaxFields) {
         // More fields than any form takes: report the count, not a field.
-        out.Append("ERROR: ");
-        out.Append(FieldCountMessage(command == Command::Dms2dd ? "3 or 6" : "1 or 2",
-                                     fields.count));
-        out.Append('\n');
+        AppendError(FieldCountMessage(command == Command::Dms2dd ? "3 or 6" : "1 or 2",
+                                      fields.count),
+                    out);
         ok = false;
       } else {
         ok = ConvertFields(command, std::span(fields.views.data(), fields.count), context, out);

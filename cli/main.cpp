@@ -54,9 +54,16 @@ void PrintUsage(std::FILE* to) {
 #endif
 }
 
+constexpr std::string_view kShortUsage =
+    "Usage: vistopa-cli dms2dd [DEG MIN SEC] | dd2dms [DEC] | parse [TEXT] | format [VALUE]\n"
+#ifdef VISTOPA_CLI_HAVE_WPT
+    "       vistopa-cli wpt ...\n"
+#endif
+    "Try 'vistopa-cli --help' for more.\n";
+
 int UsageError(std::string_view problem) {
   std::fprintf(stderr, "vistopa-cli: %.*s\n", static_cast<int>(problem.size()), problem.data());
-  PrintUsage(stderr);
+  std::fwrite(kShortUsage.data(), 1, kShortUsage.size(), stderr);
   return 2;
 }
 
@@ -111,7 +118,7 @@ int main(int argc, char** argv) {
   const std::string_view name = args.front();
   const std::span<const std::string_view> operands = std::span(args).subspan(1);
 
-  if (name == "--help" || name == "-h") {
+  if (name == "--help") {
     if (!operands.empty()) return UsageError("--help takes no operands");
     PrintUsage(stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
