@@ -25,14 +25,17 @@ constexpr std::string_view kUsage =
     "  dms2dd DEG MIN SEC  degrees, minutes and seconds to decimal degrees\n"
     "  dd2dms DEC          decimal degrees to degrees, minutes and seconds (tab-separated)\n"
     "  parse TEXT          the number a typed TEXT gives, as a C hexadecimal literal (%a)\n"
-    "  format VALUE        the text shown for VALUE, read as C's strtod reads it\n"
+    "  format VALUE        the text shown for VALUE, read as C's strtod reads it\n";
+
+constexpr std::string_view kUsageNotes =
     "  --help              this text\n"
     "  --version           the program's version\n"
-    "Without operands, a command converts standard input line by line, one output\n"
-    "line per input line: dms2dd takes 3 or 6 fields (latitude, then longitude)\n"
-    "separated by blanks or tabs, dd2dms takes 1 or 2, parse takes the whole line\n"
-    "and format one value. A conversion that fails prints \"ERROR: \" and its message\n"
-    "in place of its result; the exit status is then 1 (2 for a usage error).\n";
+    "Without operands, dms2dd, dd2dms, parse and format convert standard input line\n"
+    "by line, one output line per input line: dms2dd takes 3 or 6 fields (latitude,\n"
+    "then longitude) separated by blanks or tabs, dd2dms takes 1 or 2, parse takes\n"
+    "the whole line and format one value. A conversion that fails prints \"ERROR: \"\n"
+    "and its message in place of its result; the exit status is then 1 (2 for a\n"
+    "usage error).\n";
 
 struct CommandSpec {
   std::string_view name;
@@ -52,6 +55,7 @@ void PrintUsage(std::FILE* to) {
 #ifdef VISTOPA_CLI_HAVE_WPT
   std::fwrite(vistopa::cli::WptUsage.data(), 1, vistopa::cli::WptUsage.size(), to);
 #endif
+  std::fwrite(kUsageNotes.data(), 1, kUsageNotes.size(), to);
 }
 
 constexpr std::string_view kShortUsage =
