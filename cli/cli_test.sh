@@ -117,16 +117,14 @@ else
 fi
 
 # --- the wpt subcommand is dispatched (its own behaviour is tested with it) ---
-if [[ ${VISTOPA_CLI_HAS_WPT:-0} == 1 ]]; then
-  grep -q '^  wpt ' "$work/out" && pass || fail "--help does not describe wpt"
-  : >"$work/in"
-  "$cli" wpt <"$work/in" >"$work/out" 2>"$work/err"
-  rc=$?
-  if [[ $rc -eq 0 && $(head -n 1 "$work/out") == $'OziExplorer Waypoint File Version 1.1\r' ]]; then
-    pass
-  else
-    fail "wpt: exit status $rc, first line $(head -n 1 "$work/out" | od -c | head -n 2)"
-  fi
+grep -q '^  wpt ' "$work/out" && pass || fail "--help does not describe wpt"
+: >"$work/in"
+"$cli" wpt <"$work/in" >"$work/out" 2>"$work/err"
+rc=$?
+if [[ $rc -eq 0 && $(head -n 1 "$work/out") == $'OziExplorer Waypoint File Version 1.1\r' ]]; then
+  pass
+else
+  fail "wpt: exit status $rc, first line $(head -n 1 "$work/out" | od -c | head -n 2)"
 fi
 
 printf '%d passed, %d failed\n' "$passed" "$failed"

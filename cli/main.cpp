@@ -12,9 +12,7 @@
 #include "cli/commands.h"
 #include "cli/stream.h"
 #include "numtext/numtext.h"
-#ifdef VISTOPA_CLI_HAVE_WPT
 #include "cli/wpt.h"
-#endif
 
 namespace {
 
@@ -52,17 +50,13 @@ constexpr CommandSpec kCommands[] = {
 
 void PrintUsage(std::FILE* to) {
   std::fwrite(kUsage.data(), 1, kUsage.size(), to);
-#ifdef VISTOPA_CLI_HAVE_WPT
   std::fwrite(vistopa::cli::WptUsage.data(), 1, vistopa::cli::WptUsage.size(), to);
-#endif
   std::fwrite(kUsageNotes.data(), 1, kUsageNotes.size(), to);
 }
 
 constexpr std::string_view kShortUsage =
     "Usage: vistopa-cli dms2dd [DEG MIN SEC] | dd2dms [DEC] | parse [TEXT] | format [VALUE]\n"
-#ifdef VISTOPA_CLI_HAVE_WPT
-    "       vistopa-cli wpt ...\n"
-#endif
+    "       vistopa-cli wpt [-o FILE]\n"
     "Try 'vistopa-cli --help' for more.\n";
 
 int UsageError(std::string_view problem) {
@@ -132,9 +126,7 @@ int main(int argc, char** argv) {
     std::fputs("vistopa-cli " VISTOPA_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-#ifdef VISTOPA_CLI_HAVE_WPT
   if (name == "wpt") return vistopa::cli::RunWptCommand(operands);
-#endif
   for (const CommandSpec& spec : kCommands) {
     if (name != spec.name) continue;
     if (!operands.empty() && operands.size() != spec.operands) {
