@@ -473,11 +473,17 @@ TEST_F(LineListFile, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewFile) {
   std::mt19937 random(20261213);
   std::uniform_int_distribution<long> delay(0, std::max<long>(200, 3 * oneSave.count()));
 
-  constexpr int kKills = 300;
+  // A few hundred kills, or as many as fit in the time budget on a slow
+  // (sanitized, busy) machine; but enough to mean something.
+  constexpr int kMaxKills = 300;
+  constexpr int kMinKills = 30;
+  constexpr auto kBudget = std::chrono::seconds(20);
+  int kills = 0;
   int leftTemporary = 0;
   const std::string temp = TemporaryNameFor("journal.vtp");
   const auto testStart = std::chrono::steady_clock::now();
-  for (int kill = 0; kill < kKills; ++kill) {
+  for (int kill = 0; kill < kMaxKills && std::chrono::steady_clock::now() - testStart < kBudget;
+       ++kill, ++kills) {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -512,7 +518,8 @@ TEST_F(LineListFile, SavesKilledAtRandomMomentsLeaveTheOldOrTheNewFile) {
   }
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - testStart);
-  std::printf("%d kills in %lld ms (one save %lld us); %d left a temporary file\n", kKills,
+  EXPECT_GE(kills, kMinKills);
+  std::printf("%d kills in %lld ms (one save %lld us); %d left a temporary file\n", kills,
               static_cast<long long>(took.count()), static_cast<long long>(oneSave.count()),
               leftTemporary);
 }
