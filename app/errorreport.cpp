@@ -52,7 +52,12 @@ void WriteTrace(const vistopa::DiagnosticLog& log,
   log.AppendLine("  Stack trace:");
   const std::size_t count = trace.size();
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string frame = boost::stacktrace::to_string(trace[i]);
+    // Every recorded address is a return address, which for a call at the
+    // very end of a function (a throw) already lies in the next function:
+    // name the call instruction itself.
+    const auto* address = static_cast<const char*>(trace[i].address());
+    const std::string frame =
+        boost::stacktrace::to_string(boost::stacktrace::frame(address == nullptr ? address : address - 1));
     log.AppendLine(i == 0 ? "  raised in " + frame : "  #" + std::to_string(i) + ' ' + frame);
   }
 }

@@ -1,0 +1,34 @@
+#include "program.h"
+
+#include <QIcon>
+
+#include "application.h"
+#include "numtext/numtext.h"
+#include "tform1.h"
+
+// The resources live in a static library: register them by hand.
+static void RegisterResources() { Q_INIT_RESOURCE(vistopa); }
+
+namespace vistopa {
+
+int RunProgram(int& argc, char** argv, ErrorReporterOptions options,
+               StartupObserver* observer) {
+  const NumberTextSettings settings = NumberTextSettingsFromLocale();
+  ErrorReporter reporter(std::move(options));
+  Application app(argc, argv, reporter);
+  if (observer != nullptr) observer->ApplicationCreated(app);
+  RegisterResources();
+  Application::setWindowIcon(QIcon(QStringLiteral(":/vistopa.png")));
+  reporter.SetInitialised();
+  // Once the loop is ending, nothing may put up a box any more.
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
+                   [&reporter] { reporter.SetTerminated(); });
+
+  TForm1 form(reporter, settings);
+  reporter.CreationCatchPoint([&form] { form.FormCreate(&form); });
+  form.ShowAtStart();
+  if (observer != nullptr) observer->WindowShown(form);
+  return Application::exec();
+}
+
+}  // namespace vistopa

@@ -1,0 +1,161 @@
+// Whole runs of the program's start-up and close, each in a child process
+// (vistopa_shell_harness, which runs RunProgram and answers the error boxes)
+// in a fresh current folder, so that real exit codes and files are seen.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kTail =
+    "\\n\\nPress OK to ignore and risk data corruption.\\nPress Cancel to kill the program.";
+const QString kOpenFailureBox =
+    "BOX vistopa_shell_harness|Unable to open file \"journal.vtp\"." + kTail;
+
+struct Run {
+  int exitCode = -1;
+  QProcess::ExitStatus status = QProcess::CrashExit;
+  QStringList lines;  // what the harness printed
+};
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+Run RunHarness(const QString& folder, const QStringList& answers, const QStringList& steps) {
+  QStringList arguments;
+  for (const QString& answer : answers) arguments << "--answer" << answer;
+  for (const QString& step : steps) arguments << "--step" << step;
+  QProcess process;
+  process.setWorkingDirectory(folder);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  process.setProcessEnvironment(environment);
+  process.start(VISTOPA_HARNESS, arguments);
+  Run run;
+  if (!process.waitForFinished(30000)) {
+    process.kill();
+    process.waitForFinished();
+    run.lines << "TIMED OUT";
+    return run;
+  }
+  run.exitCode = process.exitCode();
+  run.status = process.exitStatus();
+  run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  return run;
+}
+
+}  // namespace
+
+class ProgramTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  // First start without "journal.vtp": the report of the failed load comes
+  // before the window. OK: the window shows its first page with the focus on
+  // the tab control and an empty diary, and the close creates the file.
+  // Cancel: the program ends with exit code 0, no window, no file.
+  void firstStartWithoutDiary_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("expectedLines");
+    QTest::addColumn<QByteArray>("diaryAfter");
+    QTest::newRow("OK, then close")
+        << "ok"
+        << QStringList{kOpenFailureBox, "SHOWN page=0 focus=PageControl1 diary=", "CLOSED 1"}
+        << QByteArray("");
+    QTest::newRow("Cancel") << "cancel" << QStringList{kOpenFailureBox}
+                            << QByteArray("<missing>");
+  }
+  void firstStartWithoutDiary() {
+    QFETCH(QString, answer);
+    QFETCH(QStringList, expectedLines);
+    QFETCH(QByteArray, diaryAfter);
+    QTemporaryDir dir;
+    const Run run = RunHarness(dir.path(), {answer}, {"close"});
+    QCOMPARE(run.lines, expectedLines);
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(ReadFile(dir.path() + "/journal.vtp"), diaryAfter);
+    QVERIFY(ReadFile(dir.path() + "/lcldebug.log")
+                .startsWith("TApplication.HandleException Unable to open file \"journal.vtp\"\n"
+                            "  Stack trace:\n"));
+  }
+
+  // A later start loads the diary without a report; an ordinary close saves
+  // it as edited.
+  void laterStartLoadsAndCloseSavesTheDiary() {
+    QTemporaryDir dir;
+    WriteFile(dir.path() + "/journal.vtp", "first line");
+    const Run run = RunHarness(dir.path(), {}, {"set:Memo2=edited", "close"});
+    QCOMPARE(run.lines,
+             QStringList({"SHOWN page=0 focus=PageControl1 diary=first line", "CLOSED 1"}));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(ReadFile(dir.path() + "/journal.vtp"), QByteArray("edited"));
+    QVERIFY(!QFile::exists(dir.path() + "/lcldebug.log"));
+  }
+
+  // Errors from real clicks: each gives its box, OK goes on with the same
+  // event loop, and the window still closes and saves afterwards.
+  void failingClicksAnsweredOkGoOn() {
+    QTemporaryDir dir;
+    WriteFile(dir.path() + "/journal.vtp", "");
+    const Run run = RunHarness(
+        dir.path(), {"ok", "ok"},
+        {"set:Edit1=abc", "click:Button1", "set:Edit9=1,5", "click:Button3", "set:Memo2=kept",
+         "close"});
+    QCOMPARE(run.lines, QStringList({"SHOWN page=0 focus=PageControl1 diary=",
+                                     "BOX vistopa_shell_harness|\"abc\" is an invalid float." + kTail,
+                                     "BOX vistopa_shell_harness|\"1,5\" is an invalid float." + kTail,
+                                     "CLOSED 1"}));
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(ReadFile(dir.path() + "/journal.vtp"), QByteArray("kept"));
+  }
+
+  // Cancel after a failed conversion ends the program at once with exit
+  // code 0, and the edited diary is not saved.
+  void cancelAfterAnEditSavesNothing() {
+    QTemporaryDir dir;
+    WriteFile(dir.path() + "/journal.vtp", "original");
+    const Run run = RunHarness(dir.path(), {"cancel"},
+                               {"set:Memo2=edited", "set:Edit1=abc", "click:Button1", "close"});
+    QCOMPARE(run.lines, QStringList({"SHOWN page=0 focus=PageControl1 diary=original",
+                                     "BOX vistopa_shell_harness|\"abc\" is an invalid float." + kTail}));
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(ReadFile(dir.path() + "/journal.vtp"), QByteArray("original"));
+  }
+
+  // A diary that cannot be written (here "journal.vtp" is a folder, which
+  // stops root as well): every close shows the report and, answered OK,
+  // keeps the window open; a second close tries again; Cancel ends it.
+  void closeWithAnUnwritableDiary() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("journal.vtp/inside"));
+    const Run run = RunHarness(dir.path(), {"ok", "ok", "cancel"},
+                               {"set:Memo2=unsaved", "close", "close"});
+    QCOMPARE(run.lines.size(), 5);
+    QCOMPARE(run.lines[0], kOpenFailureBox);
+    QCOMPARE(run.lines[1], QString("SHOWN page=0 focus=PageControl1 diary="));
+    QVERIFY2(run.lines[2].startsWith("BOX vistopa_shell_harness|Unable to create file \"journal.vtp\"."),
+             qPrintable(run.lines[2]));
+    QCOMPARE(run.lines[3], QString("CLOSED 0"));
+    QCOMPARE(run.lines[4], run.lines[2]);  // the second close, answered Cancel
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(QFileInfo(dir.path() + "/journal.vtp").isDir());
+  }
+};
+
+QTEST_GUILESS_MAIN(ProgramTest)
+#include "program_test.moc"
