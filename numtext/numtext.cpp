@@ -186,11 +186,12 @@ bool ParseNumber(const char* p, const char* end, double& result) {
 
 enum class DigitMode { kFixed, kScientific };
 
-// The digits of a magnitude, most significant first, digit[0] being the
-// guard digit; exponent is the power of ten of the first digit kept.
+// The digits of a magnitude as the characters '0' to '9', most significant
+// first, digit[0] being the guard digit; exponent is the power of ten of the
+// first digit kept.
 struct DigitString {
   // Guard + at most 15 digits.
-  std::array<unsigned char, 20> digit{};
+  std::array<char, 20> digit;
   int count = 0;
   int first = 0;  // 1 when the guard digit was removed
   int exponent = 0;
@@ -200,12 +201,12 @@ struct DigitString {
 // on to the digit before it, at most up to the guard digit.
 void AddOne(DigitString& s) {
   for (int i = s.count - 1; i >= 0; --i) {
-    unsigned char& d = s.digit[static_cast<std::size_t>(i)];
-    if (d < 9) {
+    char& d = s.digit[static_cast<std::size_t>(i)];
+    if (d < '9') {
       ++d;
       return;
     }
-    d = 0;
+    d = '0';
   }
 }
 
@@ -216,13 +217,67 @@ void Append(DigitString& s, int digit) {
     AddOne(s);
     digit -= 10;
   }
-  s.digit[static_cast<std::size_t>(s.count++)] = static_cast<unsigned char>(digit);
+  s.digit[static_cast<std::size_t>(s.count++)] = static_cast<char>('0' + digit);
+}
+
+// Appends p digits: x := frac(x) x 10.0, digit trunc(x), p times (x starts
+// below 1.0).
+//
+// Done in doubles, each step waits on two conversions. So the steps run in
+// doubles only until x first reaches 1.0 (or becomes 0). From then on every x
+// is a multiple of 2^-52 below 10 (doubles from 1.0 upward have no finer
+// bits, and multiplying by 10 adds none), so frac(x) is F / 2^52 for an
+// integer F < 2^52, and frac(x) x 10.0 is 10F / 2^52 rounded to 53
+// significant bits: exact below 2, to even multiples of 2^-51 from 2, of
+// 2^-50 from 4 and of 2^-49 from 8. The integer steps below do just that
+// rounding (to nearest, ties to even), so they give the very same digits.
+void FractionDigits(double x, int p, DigitString& s) {
+  int count = s.count;
+  auto put = [&](int digit) {
+    if (digit >= 10) [[unlikely]] {
+      s.count = count;
+      Append(s, digit);
+      count = s.count;
+      return;
+    }
+    s.digit[static_cast<std::size_t>(count++)] = static_cast<char>('0' + digit);
+  };
+
+  int j = 0;
+  int whole = 0;
+  while (j < p) {
+    x = (x - static_cast<double>(whole)) * 10.0;
+    whole = static_cast<int>(x);
+    put(whole);
+    ++j;
+    if (whole != 0 || x == 0.0) break;
+  }
+  if (j < p) {
+    constexpr std::uint64_t kUnit = std::uint64_t{1} << 52;
+    // The smallest F whose 10F reaches 2^53, 2^54 and 2^55.
+    constexpr std::uint64_t kFrom2 = ((std::uint64_t{1} << 53) + 9) / 10;
+    constexpr std::uint64_t kFrom4 = ((std::uint64_t{1} << 54) + 9) / 10;
+    constexpr std::uint64_t kFrom8 = ((std::uint64_t{1} << 55) + 9) / 10;
+    // Exact: a multiple of 2^-52 below 1.0 times 2^52.
+    std::uint64_t f = static_cast<std::uint64_t>((x - static_cast<double>(whole)) * static_cast<double>(kUnit));
+    for (; j < p; ++j) {
+      const std::uint64_t product = f * 10;
+      const unsigned dropped = static_cast<unsigned>(f >= kFrom2) + static_cast<unsigned>(f >= kFrom4) +
+                               static_cast<unsigned>(f >= kFrom8);
+      const std::uint64_t mask = (std::uint64_t{1} << dropped) - 1;
+      const std::uint64_t odd = (product >> dropped) & static_cast<std::uint64_t>(dropped != 0);
+      const std::uint64_t rounded = (product + (mask >> 1) + odd) & ~mask;
+      put(static_cast<int>(rounded >> 52));
+      f = rounded & (kUnit - 1);
+    }
+  }
+  s.count = count;
 }
 
 // Turns a finite magnitude x >= 0 into digits and a decimal exponent.
 DigitString GenerateDigits(double x, DigitMode mode) {
   DigitString s;
-  s.digit[0] = 0;
+  s.digit[0] = '0';
   s.count = 1;
   int p = 15;
   bool haveWholeDigits = false;
@@ -231,14 +286,17 @@ DigitString GenerateDigits(double x, DigitMode mode) {
     // y1 = x, y(i+1) = y(i) / 10.0 while it stays above 1 - epsilon. Only the
     // last 16 values are ever read (15 digits and one to round by), so a ring
     // of 16 keeps them.
-    constexpr int kRing = 16;
-    std::array<double, kRing> ring{};
-    auto y = [&ring](int i) -> double& { return ring[static_cast<std::size_t>(i % kRing)]; };
+    constexpr unsigned kRing = 16;
+    std::array<double, kRing> ring;
+    auto y = [&ring](int i) -> double& { return ring[static_cast<unsigned>(i) % kRing]; };
     int n = 1;
     y(1) = x;
-    for (;;) {
+    // y / 10.0 > 1 - epsilon exactly when y >= 10.0 (division rounds
+    // monotonically, and the double below 10.0 divides to 1 - 2^-52 = 1 -
+    // epsilon), so the one division that would fail is not made.
+    static_assert(10.0 / 10.0 > kOneMinusEpsilon && !(0x1.3ffffffffffffp+3 / 10.0 > kOneMinusEpsilon));
+    while (y(n) >= 10.0) {
       const double next = y(n) / 10.0;
-      if (!(next > kOneMinusEpsilon)) break;
       ++n;
       y(n) = next;
     }
@@ -280,14 +338,13 @@ DigitString GenerateDigits(double x, DigitMode mode) {
     // of exactly 1.0 has a whole part too: were it multiplied as it stands it
     // would make a "digit" of 10 that carries into the 1 just written, and
     // 1.099999999999995 would show as 1.2 between neighbours showing 1.1.
-    // (For x below 1.0, frac(x) is x itself, so one formula serves both.)
-    for (int j = 0; j < p; ++j) {
-      x = (x >= 1.0 ? FractionPart(x) : x) * 10.0;
-      Append(s, static_cast<int>(x));
-    }
+    // So every x >= 1.0 loses its whole part first; and since frac(x) is x
+    // itself below 1.0, the step is simply frac(x) x 10.0 for every x. Here x
+    // stays below 10, and the whole part taken off is the digit just written.
+    FractionDigits(x, p, s);
   }
 
-  if (s.digit[0] == 0) {
+  if (s.digit[0] == '0') {
     s.first = 1;
   } else {
     s.exponent += 1;
@@ -295,73 +352,82 @@ DigitString GenerateDigits(double x, DigitMode mode) {
   return s;
 }
 
-char DigitChar(unsigned char d) { return static_cast<char>('0' + d); }
+// Room for the longest text: the fixed form has a sign, at most 16 digits
+// before the "." (more go to the scientific form) and 15 decimals; the
+// scientific form a sign, 16 digits, ".", "E-" and three exponent digits.
+constexpr std::size_t kTextRoom = 48;
 
-// Longest text: sign, up to 16 digits, ".", 15 decimals; or the scientific
-// form with a three-digit exponent.
-constexpr std::size_t kTextBuffer = 48;
-
-struct TextBuffer {
-  std::array<char, kTextBuffer> c{};
-  std::size_t size = 0;
-  void Put(char ch) {
-    if (size < c.size()) c[size++] = ch;
+// Writes the scientific form; returns the end of the text.
+char* ScientificForm(const DigitString& s, bool negative, char* out) {
+  if (negative) *out++ = '-';
+  const char* digits = s.digit.data() + s.first;
+  const int count = s.count - s.first;
+  *out++ = digits[0];
+  int last = count - 1;
+  while (last > 0 && digits[last] == '0') --last;
+  if (last > 0) {
+    *out++ = '.';
+    std::memcpy(out, digits + 1, static_cast<std::size_t>(last));
+    out += last;
   }
-};
-
-void ScientificForm(const DigitString& s, bool negative, TextBuffer& out) {
-  if (negative) out.Put('-');
-  out.Put(DigitChar(s.digit[static_cast<std::size_t>(s.first)]));
-  int last = s.count - 1;
-  while (last > s.first && s.digit[static_cast<std::size_t>(last)] == 0) --last;
-  if (last > s.first) {
-    out.Put('.');
-    for (int i = s.first + 1; i <= last; ++i) out.Put(DigitChar(s.digit[static_cast<std::size_t>(i)]));
-  }
-  out.Put('E');
+  *out++ = 'E';
   int e = s.exponent;
   if (e < 0) {
-    out.Put('-');
+    *out++ = '-';
     e = -e;
   }
   char reversed[12];
-  int len = 0;
+  int length = 0;
   do {
-    reversed[len++] = static_cast<char>('0' + e % 10);
+    reversed[length++] = static_cast<char>('0' + e % 10);
     e /= 10;
   } while (e != 0);
-  while (len > 0) out.Put(reversed[--len]);
+  while (length > 0) *out++ = reversed[--length];
+  return out;
 }
 
-// The fixed form, with exactly 15 decimals.
-void FixedForm(const DigitString& s, bool negative, TextBuffer& out) {
-  if (negative) out.Put('-');
-  const int digits = s.count - s.first;
-  auto digitAt = [&s, digits](int k) {
-    return k < digits ? DigitChar(s.digit[static_cast<std::size_t>(s.first + k)]) : '0';
-  };
+// Writes the fixed form, with exactly 15 decimals; returns the end of the
+// text. Only called with at most 16 digits before the ".".
+char* FixedForm(const DigitString& s, bool negative, char* out) {
+  if (negative) *out++ = '-';
+  const char* digits = s.digit.data() + s.first;
+  const int count = s.count - s.first;
   int decimals = 0;
   if (s.exponent >= 0) {
-    for (int k = 0; k <= s.exponent; ++k) out.Put(digitAt(k));
-    out.Put('.');
-    for (int k = s.exponent + 1; k < digits; ++k, ++decimals) out.Put(digitAt(k));
+    const int whole = s.exponent + 1;
+    const int copied = count < whole ? count : whole;
+    std::memcpy(out, digits, static_cast<std::size_t>(copied));
+    std::memset(out + copied, '0', static_cast<std::size_t>(whole - copied));
+    out += whole;
+    *out++ = '.';
+    decimals = count - copied;
+    std::memcpy(out, digits + copied, static_cast<std::size_t>(decimals));
+    out += decimals;
   } else {
-    out.Put('0');
-    out.Put('.');
-    for (int k = 0; k < -s.exponent - 1; ++k, ++decimals) out.Put('0');
-    for (int k = 0; k < digits; ++k, ++decimals) out.Put(digitAt(k));
+    *out++ = '0';
+    *out++ = '.';
+    const int zeros = -s.exponent - 1;
+    std::memset(out, '0', static_cast<std::size_t>(zeros));
+    out += zeros;
+    std::memcpy(out, digits, static_cast<std::size_t>(count));
+    out += count;
+    decimals = zeros + count;
   }
-  for (; decimals < 15; ++decimals) out.Put('0');
+  if (decimals < 15) {
+    std::memset(out, '0', static_cast<std::size_t>(15 - decimals));
+    out += 15 - decimals;
+  }
+  return out;
 }
 
-std::string Finish(TextBuffer& out, const NumberTextSettings& settings) {
-  std::string text(out.c.data(), out.size);
+std::string Finish(const char* text, const char* end, const NumberTextSettings& settings) {
+  std::string result(text, end);
   if (settings.decimalSeparator != '.') {
-    for (char& ch : text) {
+    for (char& ch : result) {
       if (ch == '.') ch = settings.decimalSeparator;
     }
   }
-  return text;
+  return result;
 }
 
 }  // namespace
@@ -432,11 +498,11 @@ std::string NumberToText(double value, const NumberTextSettings& settings) {
 
   const double magnitude = std::fabs(value);
   const bool negative = std::signbit(value);
-  TextBuffer out;
+  char text[kTextRoom];
 
   if (value != 0.0 && magnitude < kFixedFormLimit) {
-    ScientificForm(GenerateDigits(magnitude, DigitMode::kScientific), negative, out);
-    return Finish(out, settings);
+    const DigitString digits = GenerateDigits(magnitude, DigitMode::kScientific);
+    return Finish(text, ScientificForm(digits, negative, text), settings);
   }
 
   // The two modes differ only in the leading-zero step, which runs for
@@ -445,17 +511,14 @@ std::string NumberToText(double value, const NumberTextSettings& settings) {
   const DigitString digits = GenerateDigits(magnitude, DigitMode::kFixed);
   const std::size_t pointPosition =
       (negative ? 1u : 0u) + (digits.exponent >= 0 ? static_cast<std::size_t>(digits.exponent) + 2 : 2);
-  if (pointPosition > 16) {
-    ScientificForm(digits, negative, out);
-    return Finish(out, settings);
-  }
+  if (pointPosition > 16) return Finish(text, ScientificForm(digits, negative, text), settings);
 
-  FixedForm(digits, negative, out);
+  const char* end = FixedForm(digits, negative, text);
   const std::size_t limit = negative ? 17 : 16;
-  if (out.size > limit && pointPosition < limit) out.size = limit;
-  while (out.size > 0 && out.c[out.size - 1] == '0') --out.size;
-  if (out.size > 0 && out.c[out.size - 1] == '.') --out.size;
-  return Finish(out, settings);
+  if (static_cast<std::size_t>(end - text) > limit && pointPosition < limit) end = text + limit;
+  while (end > text && end[-1] == '0') --end;
+  if (end > text && end[-1] == '.') --end;
+  return Finish(text, end, settings);
 }
 
 }  // namespace vistopa
