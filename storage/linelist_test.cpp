@@ -438,14 +438,22 @@ TEST_F(LineListFile, ASaveWaitsForAnotherSaveOfTheSameFile) {
   const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-  std::thread second([&] { LineList("second").WriteToFile(Path("journal.vtp").string()); });
+  std::string secondFailed;
+  std::thread second([&] {
+    try {
+      LineList("second").WriteToFile(Path("journal.vtp").string());
+    } catch (const std::exception& e) {
+      secondFailed = e.what();
+    }
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(fs::exists(Path("journal.vtp"))) << "the second save did not wait";
   // The first save finishes: it renames its file over the target and lets go.
-  ASSERT_EQ(::write(fd, "first", 5), 5);
-  ASSERT_EQ(::rename(temp.c_str(), Path("journal.vtp").c_str()), 0);
+  EXPECT_EQ(::write(fd, "first", 5), 5);
+  EXPECT_EQ(::rename(temp.c_str(), Path("journal.vtp").c_str()), 0);
   ::close(fd);
   second.join();
+  EXPECT_EQ(secondFailed, "");
   EXPECT_EQ(ReadBytes(Path("journal.vtp")), "second");
   EXPECT_EQ(Entries(dir_), std::vector<std::string>{"journal.vtp"});
 }
