@@ -191,7 +191,10 @@ TEST_F(DiaryFolder, ADiaryThatCouldNotBeOpenedIsKeptBeforeTheFirstSave) {
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // Both files keep the mode of the old one; let us read them (we may not
+  // be root).
   fs::permissions("journal.vtp.bak", fs::perms::owner_read, fs::perm_options::add);
+  fs::permissions("journal.vtp", fs::perms::owner_read, fs::perm_options::add);
   EXPECT_EQ(ReadBytes("journal.vtp.bak"), secret);
   EXPECT_EQ(ReadBytes("journal.vtp"), "typed after the failed load");
   EXPECT_EQ(Entries(dir_), (Names{"journal.vtp", "journal.vtp.bak"}));
