@@ -11,8 +11,8 @@
 #include <limits>
 
 // Every result here depends on each double operation being rounded on its
-// own. Fused multiply-add or value-changing optimisations would alter the
-// last digits, so refuse to build that way.
+// own: the library is built with -ffp-contract=off (no fused multiply-adds),
+// and value-changing optimisations are refused outright.
 #ifdef __FAST_MATH__
 #error "numtext must not be built with -ffast-math"
 #endif
