@@ -258,6 +258,9 @@ void FractionDigits(double x, int p, DigitString& s) {
     constexpr std::uint64_t kFrom2 = ((std::uint64_t{1} << 53) + 9) / 10;
     constexpr std::uint64_t kFrom4 = ((std::uint64_t{1} << 54) + 9) / 10;
     constexpr std::uint64_t kFrom8 = ((std::uint64_t{1} << 55) + 9) / 10;
+    static_assert(kFrom2 * 10 >= (std::uint64_t{1} << 53) && (kFrom2 - 1) * 10 < (std::uint64_t{1} << 53));
+    static_assert(kFrom4 * 10 >= (std::uint64_t{1} << 54) && (kFrom4 - 1) * 10 < (std::uint64_t{1} << 54));
+    static_assert(kFrom8 * 10 >= (std::uint64_t{1} << 55) && (kFrom8 - 1) * 10 < (std::uint64_t{1} << 55));
     // Exact: a multiple of 2^-52 below 1.0 times 2^52.
     std::uint64_t f = static_cast<std::uint64_t>((x - static_cast<double>(whole)) * static_cast<double>(kUnit));
     for (; j < p; ++j) {

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <random>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -249,39 +251,6 @@ TEST(TextToNumber, LengthLimitOf255AppliesAfterTrimming) {
   // Blanks never count, however many there are.
   const std::string padded = std::string(1 << 20, ' ') + "5" + std::string(1 << 20, '\0');
   EXPECT_TRUE(SameDouble(5.0, TextToNumber(padded, kDefault)));
-}
-
-// Digits are gathered as m := m x 10.0 + digit with a rounding at each step,
-// not as a correctly rounded decimal: past 2^53 the two part ways.
-TEST(TextToNumber, MantissaIsAccumulatedDigitByDigit) {
-  const struct {
-    const char* text;
-  } cases[] = {{"9007199254740993"},       {"12345678901234567890123"},
-               {"0.12345678901234567891"}, {"98765432109876543210.5e-3"},
-               {"17976931348623157"},      {"1.7976931348623157e308"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    // The same steps, written out plainly.
-    double m = 0.0;
-    int decimals = 0;
-    bool fraction = false;
-    int exponent = 0;
-    for (const char* p = c.text; *p != '\0'; ++p) {
-      if (*p == '.') {
-        fraction = true;
-      } else if (*p == 'e') {
-        exponent = std::atoi(p + 1);
-        break;
-      } else {
-        m = m * 10.0;
-        m = m + (*p - '0');
-        if (fraction) ++decimals;
-      }
-    }
-    const int n = exponent - decimals;
-    const double expected = n >= 0 ? m * LoopPowerOfTen(n) : m / LoopPowerOfTen(-n);
-    EXPECT_TRUE(SameDouble(expected, TextToNumber(c.text, kDefault)));
-  }
 }
 
 // Powers of ten are 1.0 multiplied by 10.0 n times; past 10^22 they are not
@@ -566,6 +535,206 @@ TEST(NumberText, ConverterArithmeticRoundTrips) {
     EXPECT_EQ(NumberToText(d, kDefault), c.degrees);
     EXPECT_EQ(NumberToText(m, kDefault), c.minutes);
     EXPECT_EQ(NumberToText(s, kDefault), c.seconds);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The implementation takes shortcuts that must not change a single result
+// (integer arithmetic where doubles would be exact, a table of the repeated
+// products, one digit walk for both forms). Here the steps are written out
+// plainly, one double operation each, and both must agree everywhere.
+
+namespace plain {
+
+constexpr double kEps = 2.2204460493E-16;
+
+double Int(double y) { return std::trunc(y); }
+double Frac(double y) { return y - std::trunc(y); }
+
+struct Digits {
+  std::vector<int> d{0};  // guard digit first
+  int e = 0;
+};
+
+void AddOne(Digits& s) {
+  for (std::size_t i = s.d.size(); i-- > 0;) {
+    if (++s.d[i] <= 9) return;
+    s.d[i] = 0;
+  }
+}
+
+void Append(Digits& s, int digit) {
+  if (digit >= 10) {
+    AddOne(s);
+    digit -= 10;
+  }
+  s.d.push_back(digit);
+}
+
+Digits Generate(double x, bool fixed) {
+  Digits s;
+  int p = 15;
+  bool whole = false;
+  if (x > 1 - kEps) {
+    std::vector<double> y{x};
+    while (y.back() / 10.0 > 1 - kEps) y.push_back(y.back() / 10.0);
+    const int n = static_cast<int>(y.size());
+    s.e = n - 1;
+    double c = 0.0;
+    int i = n;
+    for (; i >= 1 && p > 0; --i) {
+      Append(s, static_cast<int>(y[static_cast<std::size_t>(i - 1)] - c));
+      --p;
+      c = Int(y[static_cast<std::size_t>(i - 1)]) * 10.0;
+    }
+    if (p == 0 && i >= 1) {
+      if (Int(y[static_cast<std::size_t>(i - 1)] - c) >= 5.0) AddOne(s);
+      p = -1;
+    }
+    x = Frac(x);
+    whole = true;
+  }
+  if (!whole && x != 0) {
+    while (x < 0.1 - kEps) {
+      x = x * 10.0;
+      --s.e;
+      if (fixed) --p;
+    }
+    --s.e;
+  }
+  if (p >= 0) {
+    const double h = 0.5 / LoopPowerOfTen(p);
+    x = x + x * kEps;
+    if (x >= h) x = x + h;
+    if (Int(x) == 1.0) {
+      AddOne(s);
+      x = Frac(x);
+    }
+    for (int j = 0; j < p; ++j) {
+      x = x >= 1.0 ? Frac(x) * 10.0 : x * 10.0;
+      Append(s, static_cast<int>(x));
+    }
+  }
+  if (s.d[0] == 0) {
+    s.d.erase(s.d.begin());
+  } else {
+    ++s.e;
+  }
+  return s;
+}
+
+std::string Scientific(double v) {
+  const Digits s = Generate(std::fabs(v), false);
+  std::string text = v < 0 ? "-" : "";
+  text += static_cast<char>('0' + s.d[0]);
+  std::string rest;
+  for (std::size_t i = 1; i < s.d.size(); ++i) rest += static_cast<char>('0' + s.d[i]);
+  while (!rest.empty() && rest.back() == '0') rest.pop_back();
+  if (!rest.empty()) text += "." + rest;
+  return text + "E" + std::to_string(s.e);
+}
+
+std::string Fixed(double v) {
+  const Digits s = Generate(std::fabs(v), true);
+  std::string digits;
+  for (int d : s.d) digits += static_cast<char>('0' + d);
+  std::string text = std::signbit(v) ? "-" : "";
+  std::string decimals;
+  if (s.e >= 0) {
+    std::string whole = digits.substr(0, std::min(digits.size(), static_cast<std::size_t>(s.e) + 1));
+    whole.resize(static_cast<std::size_t>(s.e) + 1, '0');
+    decimals = digits.size() > whole.size() ? digits.substr(whole.size()) : "";
+    text += whole + ".";
+  } else {
+    decimals = std::string(static_cast<std::size_t>(-s.e - 1), '0') + digits;
+    text += "0.";
+  }
+  decimals.resize(std::max<std::size_t>(decimals.size(), 15), '0');
+  return text + decimals;
+}
+
+std::string NumberToText(double v) {
+  if (std::isnan(v)) return "Nan";
+  if (std::isinf(v)) return v > 0 ? "+Inf" : "-Inf";
+  if (v != 0 && std::fabs(v) < 1.0E-5) return Scientific(v);
+  std::string f = Fixed(v);
+  const std::size_t point = f.find('.') + 1;
+  if (point > 16) return Scientific(v);
+  const std::size_t limit = f[0] == '-' ? 17 : 16;
+  if (f.size() > limit && point < limit) f.resize(limit);
+  while (f.back() == '0') f.pop_back();
+  if (f.back() == '.') f.pop_back();
+  return f;
+}
+
+}  // namespace plain
+
+TEST(NumberToText, AgreesWithThePlainStepsOnManyValues) {
+  std::mt19937_64 random(20261213);
+  std::uniform_real_distribution<double> degrees(-180.0, 180.0);
+  for (int i = 0; i < 200000; ++i) {
+    double v = 0.0;
+    switch (i % 4) {
+      case 0:  // any bit pattern
+        v = std::bit_cast<double>(random());
+        break;
+      case 1:  // coordinates
+        v = degrees(random);
+        break;
+      case 2:  // every binade from 2^-80 to 2^80
+        v = std::ldexp(1.0 + static_cast<double>(random() >> 11) * 0x1p-53, static_cast<int>(random() % 161) - 80);
+        break;
+      default:  // short decimals, where ties and carries live
+        v = static_cast<double>(static_cast<std::int64_t>(random() % 2000001) - 1000000) /
+            LoopPowerOfTen(static_cast<int>(random() % 16));
+        break;
+    }
+    const std::string expected = plain::NumberToText(v);
+    ASSERT_EQ(NumberToText(v, kDefault), expected) << std::hexfloat << v;
+  }
+}
+
+// Step 7 of parsing written out plainly: digits one double step at a time,
+// the powers as repeated products, scaling by 10^306 first when needed.
+double PlainTextValue(bool negative, const std::string& digits, int decimals, int exponent) {
+  double m = 0.0;
+  for (char c : digits) {
+    m = m * 10.0;
+    m = m + (c - '0');
+  }
+  int n = exponent - decimals;
+  const bool divide = n < 0;
+  if (n < 0) n = -n;
+  m = m * (negative ? -1.0 : 1.0);
+  if (m == 0.0) return m;
+  if (n > 306) {
+    m = divide ? m / LoopPowerOfTen(306) : m * LoopPowerOfTen(306);
+    n -= 306;
+  }
+  const double t = LoopPowerOfTen(n);
+  return divide ? m / t : m * t;
+}
+
+TEST(TextToNumber, AgreesWithThePlainStepsOnManyTexts) {
+  std::mt19937_64 random(20261213);
+  for (int i = 0; i < 100000; ++i) {
+    const bool negative = random() % 2 == 0;
+    std::string digits;
+    const int count = 1 + static_cast<int>(random() % 30);
+    for (int k = 0; k < count; ++k) digits += static_cast<char>('0' + random() % 10);
+    const int decimals = static_cast<int>(random() % static_cast<unsigned>(count + 1));
+    const int exponent = static_cast<int>(random() % 701) - 350;
+    const std::size_t whole = digits.size() - static_cast<std::size_t>(decimals);
+    std::string text = negative ? "-" : "";
+    text.append(digits, 0, whole);
+    if (decimals > 0) {
+      text.push_back('.');
+      text.append(digits, whole, std::string::npos);
+    }
+    text.push_back('e');
+    text.append(std::to_string(exponent));
+    ASSERT_TRUE(SameDouble(PlainTextValue(negative, digits, decimals, exponent), TextToNumber(text, kDefault)))
+        << text;
   }
 }
 
