@@ -271,7 +271,8 @@ class ErrorReporterTest : public QObject {
     QVERIFY2(lines[3].startsWith("  raised in ") && lines[3].contains("RaiseFromNamedFunction"),
              qPrintable(lines[3]));
     QVERIFY2(lines[4].startsWith("  #1 "), qPrintable(lines[4]));
-    QVERIFY2(lines.filter("Raised").size() >= 1, qPrintable(lines.join('\n')));
+    // The stack of the throw, not that of the report.
+    QVERIFY2(lines.filter("HandleException(").isEmpty(), qPrintable(lines.join('\n')));
   }
 
   // An exception that is not a std::exception still gets a message and the

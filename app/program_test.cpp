@@ -136,24 +136,24 @@ class ProgramTest : public QObject {
     QCOMPARE(ReadFile(dir.path() + "/journal.vtp"), QByteArray("original"));
   }
 
-  // A diary that cannot be written (here "journal.vtp" is a folder, which
-  // stops root as well): every close shows the report and, answered OK,
-  // keeps the window open; a second close tries again; Cancel ends it.
-  void closeWithAnUnwritableDiary() {
+  // Cancel in the report of a failed close (here "journal.vtp" is a folder,
+  // which stops root as well) ends the program at once with exit code 0: the
+  // close is not completed and nothing is saved. (That OK keeps the window
+  // open for another try is tform1_test's failedCloseKeepsWindowOpenAndRetries.)
+  void cancelOnAFailedCloseEndsTheProgram() {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkpath("journal.vtp/inside"));
-    const Run run = RunHarness(dir.path(), {"ok", "ok", "cancel"},
-                               {"set:Memo2=unsaved", "close", "close"});
-    QCOMPARE(run.lines.size(), 5);
+    const Run run = RunHarness(dir.path(), {"ok", "cancel"}, {"set:Memo2=unsaved", "close"});
+    QCOMPARE(run.lines.size(), 3);
     QCOMPARE(run.lines[0], kOpenFailureBox);
     QCOMPARE(run.lines[1], QString("SHOWN page=0 focus=PageControl1 diary="));
     QVERIFY2(run.lines[2].startsWith("BOX vistopa_shell_harness|Unable to create file \"journal.vtp\"."),
              qPrintable(run.lines[2]));
-    QCOMPARE(run.lines[3], QString("CLOSED 0"));
-    QCOMPARE(run.lines[4], run.lines[2]);  // the second close, answered Cancel
     QCOMPARE(run.status, QProcess::NormalExit);
     QCOMPARE(run.exitCode, 0);
     QVERIFY(QFileInfo(dir.path() + "/journal.vtp").isDir());
+    QCOMPARE(QDir(dir.path() + "/journal.vtp").entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{"inside"});
   }
 };
 

@@ -32,7 +32,9 @@ class QuitOnceShown : public QObject {
 
  private:
   // After the current event (the expose, which paints), when the loop runs.
+  // exit(), not quit(): quit() would close the window first, and a close
+  // saves the diary.
   void Quit() {
-    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
   }
 };
