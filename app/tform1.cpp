@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <array>
 #include <string>
 
@@ -30,6 +32,12 @@ constexpr QPoint kStoredPosition(17, 98);
 TForm1::TForm1(ErrorReporter& reporter, const vistopa::NumberTextSettings& settings, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), reporter_(reporter), settings_(settings) {
   ui_->setupUi(this);
+  // The tab captions need more room than the tab bar has, so it shows its
+  // scroll arrows. They are for the mouse: the keyboard goes from the tabs
+  // straight into the page, and the arrow keys on the tabs switch pages.
+  for (QToolButton* arrow : ui_->PageControl1->tabBar()->findChildren<QToolButton*>()) {
+    arrow->setFocusPolicy(Qt::NoFocus);
+  }
 
   SaveDialog1 = new QFileDialog(this);
   SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));

@@ -1,0 +1,269 @@
+// The line-list box: what goes in comes out byte for byte, typed breaks are
+// CR LF, and appending stays cheap.
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "linelistedit.h"
+#include "storage/linelist.h"
+
+namespace {
+
+std::string Bytes(const QByteArray& bytes) { return bytes.toStdString(); }
+
+QByteArray Text(const LineListEdit& box) { return QByteArray::fromStdString(box.ToLineList().Text()); }
+
+QStringList Blocks(const LineListEdit& box) {
+  QStringList blocks;
+  for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+    blocks << block.text();
+  }
+  return blocks;
+}
+
+// Puts the cursor at the start or end of block `number`.
+void PlaceCursor(LineListEdit& box, int number, bool atEnd) {
+  QTextCursor cursor(box.document()->findBlockByNumber(number));
+  if (atEnd) cursor.movePosition(QTextCursor::EndOfBlock);
+  box.setTextCursor(cursor);
+}
+
+// An edit and its undo: the text is the same, but the box now has to work
+// out the bytes from its blocks instead of handing back what it was given.
+// False when the edit did not reach the box.
+bool EditAndUndo(LineListEdit& box) {
+  PlaceCursor(box, 0, false);
+  QTest::keyClicks(&box, QStringLiteral("Z"));
+  const bool edited = box.document()->firstBlock().text().startsWith(QLatin1Char('Z'));
+  box.undo();
+  return edited;
+}
+
+// Pastes and drops both end in insertFromMimeData.
+class PastingBox : public LineListEdit {
+ public:
+  using LineListEdit::insertFromMimeData;
+};
+
+}  // namespace
+
+class LineListEditTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void unchangedTextComesBackByteForByte_data();
+  void unchangedTextComesBackByteForByte();
+  void typedEditsUseCrLfAndKeepOtherBreaks_data();
+  void typedEditsUseCrLfAndKeepOtherBreaks();
+  void pastedBreaksBecomeCrLfLines();
+  void appendLineFollowsLineListAppendLine_data();
+  void appendLineFollowsLineListAppendLine();
+  void appendLineAfterTypedTextClosesTheLine();
+  void appendLineCostDoesNotGrowWithTheText();
+};
+
+void LineListEditTest::unchangedTextComesBackByteForByte_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<int>("blocks");
+  QTest::newRow("empty") << QByteArray("") << 1;
+  QTest::newRow("mixed breaks, no final break") << QByteArray("a\r\nb\nc\rd") << 4;
+  QTest::newRow("mixed breaks, final LF") << QByteArray("a\r\nb\rc\n") << 4;
+  QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << 3;
+  QTest::newRow("only breaks") << QByteArray("\n\r\n\r") << 4;
+  QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "first\r\nsecond\r\n") << 3;
+  QTest::newRow("byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << 1;
+  QTest::newRow("byte-order mark starting a later line")
+      << QByteArray("a\n\xEF\xBB\xBF\xEF\xBB\xBF" "b") << 2;
+  QTest::newRow("no-break spaces") << QByteArray("a\xC2\xA0" "b\r\n\xC2\xA0\r\n") << 3;
+  QTest::newRow("Cyrillic") << QByteArray("\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82\r\n\xD0\xB4") << 2;
+  QTest::newRow("line separator U+2028 inside a line") << QByteArray("a\xE2\x80\xA8" "b\r\n") << 2;
+  QTest::newRow("paragraph separator U+2029") << QByteArray("a\xE2\x80\xA9" "b\nc") << 3;
+  QTest::newRow("frame markers U+FDD0 U+FDD1") << QByteArray("a\xEF\xB7\x90" "b\xEF\xB7\x91" "c") << 3;
+  QTest::newRow("NUL inside a line") << QByteArray("a\0b\r\nc", 6) << 2;
+  QTest::newRow("tab and trailing blanks") << QByteArray("\tx  \r\n  ") << 2;
+}
+
+void LineListEditTest::unchangedTextComesBackByteForByte() {
+  QFETCH(QByteArray, text);
+  QFETCH(int, blocks);
+  LineListEdit box;
+  box.show();
+  box.SetLineList(vistopa::LineList(Bytes(text)));
+  QCOMPARE(box.document()->blockCount(), blocks);
+  QCOMPARE(Text(box), text);
+  QVERIFY(EditAndUndo(box));
+  QCOMPARE(box.document()->blockCount(), blocks);
+  QCOMPARE(Text(box), text);
+}
+
+void LineListEditTest::typedEditsUseCrLfAndKeepOtherBreaks_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<int>("block");
+  QTest::addColumn<bool>("atEnd");
+  QTest::addColumn<QTestEventList>("keys");
+  QTest::addColumn<QByteArray>("expected");
+
+  QTestEventList returnC;
+  returnC.addKeyClick(Qt::Key_Return);
+  returnC.addKeyClicks(QStringLiteral("c"));
+  QTestEventList shiftReturnC;
+  shiftReturnC.addKeyClick(Qt::Key_Return, Qt::ShiftModifier);
+  shiftReturnC.addKeyClicks(QStringLiteral("c"));
+  QTestEventList enterC;
+  enterC.addKeyClick(Qt::Key_Enter, Qt::KeypadModifier);
+  enterC.addKeyClicks(QStringLiteral("c"));
+  QTestEventList cReturnD;
+  cReturnD.addKeyClicks(QStringLiteral("c"));
+  cReturnD.addKeyClick(Qt::Key_Return);
+  cReturnD.addKeyClicks(QStringLiteral("d"));
+  QTestEventList x;
+  x.addKeyClicks(QStringLiteral("X"));
+  QTestEventList returnNew;
+  returnNew.addKeyClick(Qt::Key_Return);
+  returnNew.addKeyClicks(QStringLiteral("new"));
+
+  QTestEventList twoEdits;
+  twoEdits.addKeyClick(Qt::Key_Return);
+  twoEdits.addKeyClicks(QStringLiteral("new"));
+  twoEdits.addKeyClick(Qt::Key_End, Qt::ControlModifier);
+  twoEdits.addKeyClick(Qt::Key_Up);
+  twoEdits.addKeyClick(Qt::Key_End);
+  twoEdits.addKeyClicks(QStringLiteral("Y"));
+
+  QTest::newRow("two edits far apart") << QByteArray("l1\nl2\rl3\nl4\nl5\n") << 0 << true << twoEdits
+                                       << QByteArray("l1\nnew\r\nl2\rl3\nl4\nl5Y\n");
+  QTest::newRow("Return after an LF file's last line") << QByteArray("a\nb") << 1 << true << returnC
+                                                       << QByteArray("a\nb\r\nc");
+  QTest::newRow("Shift+Return is a plain line break") << QByteArray("a\nb") << 1 << true << shiftReturnC
+                                                      << QByteArray("a\nb\r\nc");
+  QTest::newRow("keypad Enter") << QByteArray("a\rb") << 1 << true << enterC << QByteArray("a\rb\r\nc");
+  QTest::newRow("typing on the empty last line") << QByteArray("a\nb\n") << 2 << false << cReturnD
+                                                 << QByteArray("a\nb\nc\r\nd");
+  QTest::newRow("new line between LF lines") << QByteArray("a\nb\n") << 0 << true << returnNew
+                                             << QByteArray("a\nnew\r\nb\n");
+  QTest::newRow("edited line keeps its break") << QByteArray("a\rb\nc\r\n") << 1 << true << x
+                                               << QByteArray("a\rbX\nc\r\n");
+  QTest::newRow("edited first line keeps its byte-order mark")
+      << QByteArray("\xEF\xBB\xBF" "ab\nc") << 0 << true << x << QByteArray("\xEF\xBB\xBF" "abX\nc");
+  QTest::newRow("no-break space on an edited line")
+      << QByteArray("a\xC2\xA0" "b\nc") << 0 << true << x << QByteArray("a\xC2\xA0" "bX\nc");
+  QTest::newRow("edit on the unterminated last line") << QByteArray("a\nb") << 1 << true << x
+                                                      << QByteArray("a\nbX");
+}
+
+void LineListEditTest::typedEditsUseCrLfAndKeepOtherBreaks() {
+  QFETCH(QByteArray, text);
+  QFETCH(int, block);
+  QFETCH(bool, atEnd);
+  QFETCH(QTestEventList, keys);
+  QFETCH(QByteArray, expected);
+  LineListEdit box;
+  box.show();
+  box.SetLineList(vistopa::LineList(Bytes(text)));
+  PlaceCursor(box, block, atEnd);
+  keys.simulate(&box);
+  QVERIFY(!box.toPlainText().contains(QChar::LineSeparator));
+  QCOMPARE(Text(box), expected);
+}
+
+void LineListEditTest::pastedBreaksBecomeCrLfLines() {
+  PastingBox box;
+  box.show();
+  box.SetLineList(vistopa::LineList("a\nb"));
+  PlaceCursor(box, 1, true);
+  QMimeData pasted;
+  pasted.setText(QStringLiteral("1\r2\r\n3") + QChar::LineSeparator + QStringLiteral("4"));
+  box.insertFromMimeData(&pasted);
+  QCOMPARE(Blocks(box), (QStringList{QStringLiteral("a"), QStringLiteral("b1"), QStringLiteral("2"),
+                                      QStringLiteral("3"), QStringLiteral("4")}));
+  QCOMPARE(Text(box), QByteArray("a\nb1\r\n2\r\n3\r\n4"));
+}
+
+void LineListEditTest::appendLineFollowsLineListAppendLine_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<QByteArray>("line");
+  QTest::addColumn<QByteArray>("expected");
+  QTest::newRow("empty box") << QByteArray("") << QByteArray("L") << QByteArray("L\r\n");
+  QTest::newRow("unterminated last line") << QByteArray("abc") << QByteArray("L")
+                                          << QByteArray("abc\r\nL\r\n");
+  QTest::newRow("after CR LF") << QByteArray("a\r\n") << QByteArray("L") << QByteArray("a\r\nL\r\n");
+  QTest::newRow("after a lone LF") << QByteArray("a\n") << QByteArray("L") << QByteArray("a\nL\r\n");
+  QTest::newRow("after a lone CR") << QByteArray("a\r") << QByteArray("L") << QByteArray("a\rL\r\n");
+  QTest::newRow("after U+2029, which is not CR or LF")
+      << QByteArray("a\xE2\x80\xA9") << QByteArray("L") << QByteArray("a\xE2\x80\xA9\r\nL\r\n");
+  QTest::newRow("empty line") << QByteArray("a\r\n") << QByteArray("") << QByteArray("a\r\n\r\n");
+  QTest::newRow("line holding breaks") << QByteArray("") << QByteArray("x\ny\rz")
+                                       << QByteArray("x\ny\rz\r\n");
+  QTest::newRow("line with a byte-order mark") << QByteArray("a\r\n") << QByteArray("\xEF\xBB\xBF" "b")
+                                               << QByteArray("a\r\n\xEF\xBB\xBF" "b\r\n");
+}
+
+void LineListEditTest::appendLineFollowsLineListAppendLine() {
+  QFETCH(QByteArray, text);
+  QFETCH(QByteArray, line);
+  QFETCH(QByteArray, expected);
+  LineListEdit box;
+  box.SetLineList(vistopa::LineList(Bytes(text)));
+  box.AppendLine(Bytes(line));
+  box.AppendLine("next");
+  expected += "next\r\n";
+  QCOMPARE(Text(box), expected);
+  // The blocks say the same as the kept bytes.
+  QVERIFY(EditAndUndo(box));
+  QCOMPARE(Text(box), expected);
+  QCOMPARE(box.document()->lastBlock().text(), QString());
+  QCOMPARE(box.document()->lastBlock().previous().text(), QStringLiteral("next"));
+}
+
+void LineListEditTest::appendLineAfterTypedTextClosesTheLine() {
+  LineListEdit box;
+  box.show();
+  box.SetLineList(vistopa::LineList("a\n"));
+  PlaceCursor(box, 1, false);
+  QTest::keyClicks(&box, QStringLiteral("abc"));
+  box.AppendLine("L");
+  QCOMPARE(Blocks(box), (QStringList{QStringLiteral("a"), QStringLiteral("abc"), QStringLiteral("L"),
+                                      QString()}));
+  QCOMPARE(Text(box), QByteArray("a\nabc\r\nL\r\n"));
+}
+
+void LineListEditTest::appendLineCostDoesNotGrowWithTheText() {
+  LineListEdit box;
+  box.setReadOnly(true);
+  box.resize(220, 160);
+  box.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&box));
+  box.SetLineList(vistopa::LineList());
+
+  constexpr int kBatch = 1000;
+  constexpr int kBatches = 100;
+  const std::string line = "7,7,  55.758333,  37.617778,0,  0, 0, 3,         0,     65535,Мост, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,";
+  vistopa::LineList expected;
+  std::vector<qint64> batchNanoseconds;
+  QElapsedTimer timer;
+  for (int batch = 0; batch < kBatches; ++batch) {
+    timer.start();
+    for (int i = 0; i < kBatch; ++i) box.AppendLine(line);
+    batchNanoseconds.push_back(timer.nsecsElapsed());
+    for (int i = 0; i < kBatch; ++i) expected.AppendLine(line);
+    QCoreApplication::processEvents();  // let the box repaint as it would between clicks
+  }
+  QCOMPARE(box.document()->blockCount(), kBatch * kBatches + 1);
+  QCOMPARE(box.ToLineList().Text(), expected.Text());
+
+  // The fastest of the first and of the last few batches, so that one slow
+  // moment of a busy machine does not decide.
+  const qint64 first = *std::min_element(batchNanoseconds.begin(), batchNanoseconds.begin() + 5);
+  const qint64 last = *std::min_element(batchNanoseconds.end() - 5, batchNanoseconds.end());
+  qInfo("first batches %lld ns, last batches %lld ns per %d appends", static_cast<long long>(first),
+        static_cast<long long>(last), kBatch);
+  QVERIFY2(last < 5 * first, "appending at the end of a long list costs more than at its start");
+}
+
+QTEST_MAIN(LineListEditTest)
+#include "linelistedit_test.moc"
