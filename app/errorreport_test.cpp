@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "application.h"
 #include "errorreport.h"
 
 // Raises the error whose trace the log must show. Not inlined and not in an
@@ -26,6 +27,7 @@
   throw std::runtime_error(message);
 }
 [[gnu::noinline]] void RaiseIntFromNamedFunction() { throw 42; }
+[[gnu::noinline]] void EscapeFromASlot() { throw std::runtime_error("escaped a slot"); }
 
 namespace {
 
@@ -150,7 +152,29 @@ int RunChild(std::string_view which, const QString& logFolder) {
 class ErrorReporterTest : public QObject {
   Q_OBJECT
 
+ public:
+  // `lastNetLog`: the log folder of the application object's reporter.
+  explicit ErrorReporterTest(QString lastNetLog) : lastNetLog_(std::move(lastNetLog)) {}
+
  private Q_SLOTS:
+  // The application's event notification is the last net: an exception
+  // that escapes a slot outside any catch point is reported there, and the
+  // event loop goes on.
+  void lastNetReportsAnErrorThatEscapesASlot() {
+    QWidget window;  // the box must not be the last window, or closing it quits
+    window.show();
+    BoxAnswerer answerer({Answer::OkButton});
+    QTimer::singleShot(0, &window, [] { EscapeFromASlot(); });
+    QTRY_COMPARE(answerer.seen().size(), 1u);
+    QVERIFY(answerer.seen().front().text.startsWith("escaped a slot.\n\n"));
+    bool loopGoesOn = false;
+    QTimer::singleShot(0, &window, [&loopGoesOn] { loopGoesOn = true; });
+    QTRY_VERIFY(loopGoesOn);
+    const QStringList lines = LogLines(lastNetLog_);
+    QCOMPARE(lines.value(0), QString("TApplication.HandleException escaped a slot"));
+    QVERIFY2(lines.value(2).startsWith("  raised in EscapeFromASlot"), qPrintable(lines.join('\n')));
+  }
+
   void boxText_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("expected");
@@ -417,14 +441,21 @@ class ErrorReporterTest : public QObject {
     QVERIFY2(lines.value(reentry + 2).contains("RaiseFromNamedFunction"),
              qPrintable(lines.join('\n')));
   }
+
+ private:
+  QString lastNetLog_;
 };
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
   if (argc == 4 && std::string_view(argv[1]) == "--child") {
+    QApplication app(argc, argv);
     return RunChild(argv[2], QString::fromLocal8Bit(argv[3]));
   }
-  ErrorReporterTest test;
+  QTemporaryDir lastNetLog;
+  ErrorReporter lastNet(ErrorReporterOptions{lastNetLog.path().toStdString(), {}});
+  vistopa::Application app(argc, argv, lastNet);
+  lastNet.SetInitialised();
+  ErrorReporterTest test(lastNetLog.path());
   return QTest::qExec(&test, argc, argv);
 }
 
