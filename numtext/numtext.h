@@ -72,6 +72,9 @@ std::string NumberToText(double value, const NumberTextSettings& settings);
 //   been raised by 2.2E-16 of itself (so a remainder just below one half can
 //   round up: 1.492870807932925 shows as 1.49287080793293); magnitudes below
 //   1 keep 15 decimals and then lose the last one by truncation.
+// - Each fraction digit is the whole part of the remainder times ten, and a
+//   remainder of exactly 1.0 counts as whole, so 1.099999999999995 shows as
+//   "1.1" like its neighbours, never as "1.2".
 // - Tiny values (nonzero, below 1.0E-5) and values needing more than 15
 //   characters before the "." (a "-" counted) use the scientific form
 //   d[.ddd]E[-]x; all others the fixed form. No trailing zeros, no "+", no
