@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -208,6 +209,8 @@ class TForm1Test : public QObject {
   void closeWritesDiaryTwiceWithExactBytes();
   void closeSavesTypedDiaryLines();
   void failedCloseKeepsWindowOpenAndRetries();
+  void focusChainOfTheWindowReachesEveryControl();
+  void tabBarScrollArrowsTakeNoFocus();
   void tabOrder_data();
   void tabOrder();
   void tabInDiaryMovesFocus();
@@ -587,6 +590,32 @@ void TForm1Test::failedCloseKeepsWindowOpenAndRetries() {
   QCOMPARE(writes.Count("journal.vtp"), 2);
   QCOMPARE(ReadFile(QStringLiteral("journal.vtp")), QByteArray("kept text"));
   QCOMPARE(window.reporter.messages.size(), 2);
+}
+
+// Explicit tab stops in the stored layout once split the window's focus
+// chain in two: Tab from the tab control never reached a field.
+void TForm1Test::focusChainOfTheWindowReachesEveryControl() {
+  Window window(folder_->path());
+  QStringList reached;
+  for (QWidget* w = window.form.nextInFocusChain(); w != &window.form; w = w->nextInFocusChain()) {
+    if (w->focusPolicy() & Qt::TabFocus) reached << w->objectName();
+    QVERIFY(reached.size() < 1000);
+  }
+  QStringList expected;
+  for (int i = 1; i <= 20; ++i) expected << QStringLiteral("Edit%1").arg(i);
+  for (int i = 1; i <= 6; ++i) expected << QStringLiteral("Button%1").arg(i);
+  expected << QStringLiteral("Memo1") << QStringLiteral("Memo2");
+  for (const QString& name : expected) QVERIFY2(reached.contains(name), qPrintable(name));
+}
+
+// The tab bar shows scroll arrows (its captions need more room than it
+// has); they once took the focus between the tabs and the page.
+void TForm1Test::tabBarScrollArrowsTakeNoFocus() {
+  Window window(folder_->path());
+  const QList<QToolButton*> arrows =
+      window.Find<QTabWidget>(QStringLiteral("PageControl1"))->tabBar()->findChildren<QToolButton*>();
+  QVERIFY(!arrows.isEmpty());
+  for (QToolButton* arrow : arrows) QCOMPARE(arrow->focusPolicy(), Qt::NoFocus);
 }
 
 void TForm1Test::tabOrder_data() {
