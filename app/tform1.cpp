@@ -67,6 +67,7 @@ void TForm1::Bind(SenderType* sender, Signal signal, void (TForm1::*handler)(QOb
 
 void TForm1::ShowAtStart() {
   move(kStoredPosition);  // the client size is the layout's
+  ui_->PageControl1->setCurrentWidget(ui_->TabSheet1);
   show();
   ui_->PageControl1->setFocus();
 }

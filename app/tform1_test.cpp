@@ -209,6 +209,7 @@ class TForm1Test : public QObject {
   void closeWritesDiaryTwiceWithExactBytes();
   void closeSavesTypedDiaryLines();
   void failedCloseKeepsWindowOpenAndRetries();
+  void showAtStartPlacesWindowOnFirstPageWithTabsFocused();
   void focusChainOfTheWindowReachesEveryControl();
   void tabBarScrollArrowsTakeNoFocus();
   void tabOrder_data();
@@ -590,6 +591,24 @@ void TForm1Test::failedCloseKeepsWindowOpenAndRetries() {
   QCOMPARE(writes.Count("journal.vtp"), 2);
   QCOMPARE(ReadFile(QStringLiteral("journal.vtp")), QByteArray("kept text"));
   QCOMPARE(window.reporter.messages.size(), 2);
+}
+
+void TForm1Test::showAtStartPlacesWindowOnFirstPageWithTabsFocused() {
+  WriteFile(QStringLiteral("journal.vtp"), "");
+  Window window(folder_->path());
+  window.Create();
+  auto* pages = window.Find<QTabWidget>(QStringLiteral("PageControl1"));
+  pages->setCurrentIndex(2);
+  window.form.ShowAtStart();
+  QApplication::setActiveWindow(&window.form);
+  QVERIFY(QTest::qWaitForWindowActive(&window.form));
+  QCOMPARE(window.form.pos(), QPoint(17, 98));
+  // The stored client size of 211 x 374, grown with the font.
+  QVERIFY(window.form.width() >= 211 && window.form.height() >= 374);
+  QCOMPARE(window.form.height() * 211 / window.form.width(), 374);
+  QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TabSheet1"));
+  QVERIFY(qobject_cast<QTabBar*>(QApplication::focusWidget()) != nullptr);
+  QVERIFY(pages->isAncestorOf(QApplication::focusWidget()));
 }
 
 // Explicit tab stops in the stored layout once split the window's focus
