@@ -1,0 +1,16 @@
+# Checks the program icon: a PNG of 32 x 32 pixels with a palette (colour
+# type 3), so at most 256 colours.   cmake -DICON=<png> -P check-icon.cmake
+file(READ "${ICON}" head LIMIT 26 HEX)
+string(SUBSTRING "${head}" 0 16 signature)
+string(SUBSTRING "${head}" 32 16 size)
+string(SUBSTRING "${head}" 50 2 colour_type)
+if(NOT signature STREQUAL "89504e470d0a1a0a")
+  message(FATAL_ERROR "${ICON} is not a PNG")
+endif()
+if(NOT size STREQUAL "0000002000000020")
+  message(FATAL_ERROR "${ICON} is not 32 x 32 (IHDR size ${size})")
+endif()
+if(NOT colour_type STREQUAL "03")
+  message(FATAL_ERROR "${ICON} has no palette (colour type ${colour_type})")
+endif()
+message(STATUS "${ICON}: PNG, 32 x 32, palette")
