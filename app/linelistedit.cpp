@@ -204,19 +204,31 @@ vistopa::LineList LineListEdit::ToLineList() const {
     i = end;
   }
 
-  std::string text;
+  // Each block's bytes and the break after it.
+  std::vector<std::string> bytes(m);
+  std::vector<std::string_view> breaks(m);
   for (std::size_t i = 0; i < m; ++i) {
-    std::string_view lineBreak;
     if (match[i] >= 0) {
       const KeptLine& line = kept_[static_cast<std::size_t>(match[i])];
-      text += line.bytes;
-      lineBreak = line.breakAfter;
+      bytes[i] = line.bytes;
+      breaks[i] = line.breakAfter;
     } else {
-      text += blocks[i].toUtf8().toStdString();
-      if (heir[i] >= 0) lineBreak = kept_[static_cast<std::size_t>(heir[i])].breakAfter;
+      bytes[i] = blocks[i].toUtf8().toStdString();
+      if (heir[i] >= 0) breaks[i] = kept_[static_cast<std::size_t>(heir[i])].breakAfter;
     }
-    if (i + 1 == m) break;  // nothing after the last line
-    text += lineBreak.empty() ? kCrLf : lineBreak;
+    if (breaks[i].empty()) breaks[i] = kCrLf;
+  }
+  if (m > 0) breaks[m - 1] = {};  // nothing after the last line
+  // A kept lone CR must not meet the LF of an empty line after it: together
+  // they would read back as one CR LF, and a line would be lost.
+  for (std::size_t i = 0; i + 1 < m; ++i) {
+    if (breaks[i] == "\r" && bytes[i + 1].empty() && breaks[i + 1].starts_with('\n')) breaks[i] = kCrLf;
+  }
+
+  std::string text;
+  for (std::size_t i = 0; i < m; ++i) {
+    text += bytes[i];
+    text += breaks[i];
   }
   return vistopa::LineList(std::move(text));
 }

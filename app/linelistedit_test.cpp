@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ class LineListEditTest : public QObject {
   void unchangedTextComesBackByteForByte();
   void typedEditsUseCrLfAndKeepOtherBreaks_data();
   void typedEditsUseCrLfAndKeepOtherBreaks();
+  void savedTextAlwaysReadsBackAsTheShownLines();
+  void loneCrBeforeAnEmptiedLfLineIsNotReadAsCrLf();
   void pastedBreaksBecomeCrLfLines();
   void appendLineFollowsLineListAppendLine_data();
   void appendLineFollowsLineListAppendLine();
@@ -169,6 +172,81 @@ void LineListEditTest::typedEditsUseCrLfAndKeepOtherBreaks() {
   keys.simulate(&box);
   QVERIFY(!box.toPlainText().contains(QChar::LineSeparator));
   QCOMPARE(Text(box), expected);
+}
+
+// Whatever the edits, the saved bytes split at their breaks give exactly the
+// lines the box shows, and lines untouched by them keep their bytes.
+void LineListEditTest::savedTextAlwaysReadsBackAsTheShownLines() {
+  const std::vector<std::string> lines{"a", "b", "", "\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82", "a b", "x\xC2\xA0y"};
+  const std::vector<std::string> breaks{"\r\n", "\n", "\r"};
+  std::mt19937 random(20261213);
+  auto pick = [&random](std::size_t count) {
+    return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, count - 1)(random));
+  };
+  LineListEdit box;
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const std::size_t count = 1 + pick(25);
+    for (std::size_t i = 0; i < count; ++i) {
+      text += lines[pick(lines.size())];
+      if (i + 1 < count || pick(2) == 0) text += breaks[pick(breaks.size())];
+    }
+    box.SetLineList(vistopa::LineList(text));
+    const int edits = 1 + static_cast<int>(pick(4));
+    for (int e = 0; e < edits; ++e) {
+      const int blockCount = box.document()->blockCount();
+      QTextCursor cursor(box.document()->findBlockByNumber(static_cast<int>(pick(static_cast<std::size_t>(blockCount)))));
+      switch (pick(5)) {
+        case 0:  // a new line above
+          cursor.insertText(QString::fromStdString(lines[pick(lines.size())]));
+          cursor.insertBlock();
+          break;
+        case 1:  // a line and its break removed
+          cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+          cursor.removeSelectedText();
+          break;
+        case 2:  // a line edited
+          cursor.movePosition(QTextCursor::EndOfBlock);
+          cursor.insertText(QStringLiteral("+"));
+          break;
+        case 3:  // two lines joined
+          cursor.movePosition(QTextCursor::EndOfBlock);
+          cursor.deleteChar();
+          break;
+        default:  // a line split
+          cursor.movePosition(QTextCursor::NextCharacter);
+          cursor.insertBlock();
+          break;
+      }
+    }
+    const std::string saved = box.ToLineList().Text();
+    // Split the saved bytes at CR LF, LF and CR (the only breaks here).
+    QStringList readBack;
+    std::string current;
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+      if (saved[i] == '\r' || saved[i] == '\n') {
+        if (saved[i] == '\r' && i + 1 < saved.size() && saved[i + 1] == '\n') ++i;
+        readBack << QString::fromStdString(current);
+        current.clear();
+      } else {
+        current += saved[i];
+      }
+    }
+    readBack << QString::fromStdString(current);
+    QCOMPARE(readBack, Blocks(box));
+  }
+}
+
+// "a" CR "b" LF with the b deleted once came out as "a" CR LF: the kept
+// lone CR and the emptied line's LF read back as one break.
+void LineListEditTest::loneCrBeforeAnEmptiedLfLineIsNotReadAsCrLf() {
+  LineListEdit box;
+  box.show();
+  box.SetLineList(vistopa::LineList("a\rb\n"));
+  PlaceCursor(box, 1, true);
+  QTest::keyClick(&box, Qt::Key_Backspace);
+  QCOMPARE(Blocks(box), (QStringList{QStringLiteral("a"), QString(), QString()}));
+  QCOMPARE(Text(box), QByteArray("a\r\n\n"));
 }
 
 void LineListEditTest::pastedBreaksBecomeCrLfLines() {
