@@ -16,7 +16,9 @@
 //   bytes and its own original break; a block in place of exactly as many
 //   kept lines (a line edited in place) keeps the break of the line it
 //   replaces; every other block, and every break the user typed, is CR LF;
-// - the last block never gets a break after it.
+// - the last block never gets a break after it;
+// - a kept lone CR that would meet the LF of an empty line after it becomes
+//   CR LF, since the two would otherwise read back as one break.
 //
 // Besides CR LF, LF and CR, three characters end a block inside QTextDocument
 // and are kept as breaks in their own right: U+2029 (paragraph separator) and
