@@ -56,8 +56,8 @@ void WriteTrace(const vistopa::DiagnosticLog& log,
     // very end of a function (a throw) already lies in the next function:
     // name the call instruction itself.
     const auto* address = static_cast<const char*>(trace[i].address());
-    const std::string frame =
-        boost::stacktrace::to_string(boost::stacktrace::frame(address == nullptr ? address : address - 1));
+    const boost::stacktrace::frame call(address == nullptr ? address : address - 1);
+    const std::string frame = boost::stacktrace::to_string(call);
     log.AppendLine(i == 0 ? "  raised in " + frame : "  #" + std::to_string(i) + ' ' + frame);
   }
 }
