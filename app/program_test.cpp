@@ -1,6 +1,7 @@
 // Whole runs of the program's start-up and close, each in a child process
 // (vistopa_shell_harness, which runs RunProgram and answers the error boxes)
 // in a fresh current folder, so that real exit codes and files are seen.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -89,6 +90,28 @@ class ProgramTest : public QObject {
     QVERIFY(ReadFile(dir.path() + "/lcldebug.log")
                 .startsWith("TApplication.HandleException Unable to open file \"journal.vtp\"\n"
                             "  Stack trace:\n"));
+  }
+
+  // The real program, started in a folder with a diary: it comes up and
+  // stays up (until it is stopped from outside), and a start writes nothing.
+  void realProgramStartsAndWritesNothing() {
+    QTemporaryDir dir;
+    WriteFile(dir.path() + "/journal.vtp", "diary");
+    const QDateTime written = QFileInfo(dir.path() + "/journal.vtp").lastModified();
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(VISTOPA_PROGRAM, QStringList{});
+    QVERIFY(process.waitForStarted());
+    QVERIFY2(!process.waitForFinished(1500), process.readAllStandardError().constData());
+    process.kill();
+    process.waitForFinished();
+    QCOMPARE(ReadFile(dir.path() + "/journal.vtp"), QByteArray("diary"));
+    QCOMPARE(QFileInfo(dir.path() + "/journal.vtp").lastModified(), written);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList{"journal.vtp"});
   }
 
   // A later start loads the diary without a report; an ordinary close saves
