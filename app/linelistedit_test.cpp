@@ -175,7 +175,7 @@ void LineListEditTest::typedEditsUseCrLfAndKeepOtherBreaks() {
 }
 
 // Whatever the edits, the saved bytes split at their breaks give exactly the
-// lines the box shows, and lines untouched by them keep their bytes.
+// lines the box shows: no break is lost, merged or made up.
 void LineListEditTest::savedTextAlwaysReadsBackAsTheShownLines() {
   const std::vector<std::string> lines{"a", "b", "", "\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82", "a b", "x\xC2\xA0y"};
   const std::vector<std::string> breaks{"\r\n", "\n", "\r"};
