@@ -24,7 +24,12 @@
 // and are kept as breaks in their own right: U+2029 (paragraph separator) and
 // the document's frame markers U+FDD0 and U+FDD1. A line break the user
 // types, with or without Shift, is a new block, and so CR LF; pasted text has
-// its CR, LF and U+2028 (line separator) turned into block breaks.
+// its CR, LF and U+2028 (line separator) turned into block breaks. A loaded
+// U+2028 or NUL stays a character inside its line (the box shows U+2028 as a
+// wrap within the line). Should the document ever split a line at a
+// character not listed here, its blocks no longer line up with the kept
+// lines: an unedited box still gives back its exact text, an edited one
+// writes what its blocks hold, those lines' breaks as CR LF.
 //
 // Known limits: an edit that deletes a break and types a new one in the same
 // run of lines (a join and a split) may give the typed break the old bytes;
