@@ -4,6 +4,13 @@
 // calls the core (numtext, convert, storage, waypoints, diary) and writes
 // fields back. None of them catches anything: every handler runs inside the
 // error reporter's DeliverMessage, which reports what escapes it.
+//
+// The layout is the original's, every position and size scaled by 1.25: Qt's
+// default font needs about a fifth more width than the original's. It lists
+// no explicit tab stops: the controls are created in their keyboard order
+// (on the waypoint page: number, latitude, longitude, description, add,
+// list, save), and explicit tab stops in Qt 6.4 cut the window's focus
+// chain in two around the multi-line boxes.
 #pragma once
 
 #include <QString>
