@@ -22,7 +22,12 @@ namespace {
 // Field text as the core takes it.
 std::string Utf8(const QLineEdit* field) { return field->text().toUtf8().toStdString(); }
 
-void SetUtf8(QLineEdit* field, const std::string& text) { field->setText(QString::fromUtf8(text)); }
+// Replaces a field's text and shows its beginning, as a freshly set edit
+// control does: a long result in a narrow field shows its first digits.
+void SetUtf8(QLineEdit* field, const std::string& text) {
+  field->setText(QString::fromUtf8(text));
+  field->setCursorPosition(0);
+}
 
 // The window's stored position on the screen.
 constexpr QPoint kStoredPosition(17, 98);
@@ -39,13 +44,6 @@ TForm1::TForm1(ErrorReporter& reporter, const vistopa::NumberTextSettings& setti
     arrow->setFocusPolicy(Qt::NoFocus);
   }
 
-  SaveDialog1 = new QFileDialog(this);
-  SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-  SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-  SaveDialog1->setFileMode(QFileDialog::AnyFile);
-  SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
-  SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-  SaveDialog1->setNameFilter(QStringLiteral("Файлы путевых точек (*.wpt)"));
 
   Bind(ui_->PageControl1, &QTabWidget::currentChanged, &TForm1::PageControl1Change);
   Bind(ui_->Button1, &QPushButton::clicked, &TForm1::Button1Click);
@@ -139,10 +137,26 @@ void TForm1::Button5Click(QObject* /*Sender*/) {
   ui_->Memo1->AppendLine(vistopa::ComposeWaypointLine(entry));
 }
 
+QFileDialog* TForm1::SaveDialog() {
+  // Built on first use: a file dialog lists and watches its folder as soon as
+  // it exists, which start-up has no business doing.
+  if (SaveDialog1 == nullptr) {
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+    SaveDialog1->setNameFilter(QStringLiteral("Файлы путевых точек (*.wpt)"));
+  }
+  return SaveDialog1;
+}
+
 void TForm1::Button6Click(QObject* /*Sender*/) {
-  if (!lastWaypointFile_.isEmpty()) SaveDialog1->selectFile(QFileInfo(lastWaypointFile_).fileName());
-  if (SaveDialog1->exec() != QDialog::Accepted) return;
-  const QStringList chosen = SaveDialog1->selectedFiles();
+  QFileDialog* dialog = SaveDialog();
+  if (!lastWaypointFile_.isEmpty()) dialog->selectFile(QFileInfo(lastWaypointFile_).fileName());
+  if (dialog->exec() != QDialog::Accepted) return;
+  const QStringList chosen = dialog->selectedFiles();
   if (chosen.isEmpty()) return;
   const QFileInfo typed(chosen.constFirst());
   const std::string path = vistopa::ApplyDefaultExtension(

@@ -72,6 +72,9 @@ class TForm1 : public QWidget {
   template <class SenderType, class Signal>
   void Bind(SenderType* sender, Signal signal, void (TForm1::*handler)(QObject*));
 
+  // SaveDialog1, created on first use.
+  QFileDialog* SaveDialog();
+
   std::unique_ptr<Ui::TForm1> ui_;
   QFileDialog* SaveDialog1 = nullptr;  // owned by the window
   ErrorReporter& reporter_;

@@ -196,6 +196,7 @@ class TForm1Test : public QObject {
   void convertersWriteTheirResults_data();
   void convertersWriteTheirResults();
   void secondConverterWritesInItsOrder();
+  void longResultInNarrowFieldShowsItsBeginning();
   void badInputReportsFirstBadFieldAndKeepsResults_data();
   void badInputReportsFirstBadFieldAndKeepsResults();
   void clearButtonsEmptyTheirGroupOnly_data();
@@ -270,13 +271,9 @@ void TForm1Test::layoutHasEveryNamedControl() {
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QVERIFY(memo->tabChangesFocus());
   }
-  auto* dialog = window.Find<QFileDialog>(QStringLiteral("SaveDialog1"));
-  QVERIFY(dialog != nullptr);
-  QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-  QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
-  QVERIFY(dialog->testOption(QFileDialog::DontConfirmOverwrite));
-  QCOMPARE(dialog->defaultSuffix(), QString());
-  QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Файлы путевых точек (*.wpt)")});
+  // The save dialog lists and watches its folder once it exists, so it is
+  // built when it is first needed, never at start-up.
+  QVERIFY(window.Find<QFileDialog>(QStringLiteral("SaveDialog1")) == nullptr);
 }
 
 void TForm1Test::captionsFitTheirControls() {
@@ -378,6 +375,20 @@ void TForm1Test::secondConverterWritesInItsOrder() {
   window.Edit(10)->setText(QStringLiteral("2.25"));
   window.Click(QStringLiteral("Button3"));
   QCOMPARE(written, (QStringList{"Edit11", "Edit14", "Edit12", "Edit15", "Edit13", "Edit16"}));
+}
+
+void TForm1Test::longResultInNarrowFieldShowsItsBeginning() {
+  WriteFile(QStringLiteral("journal.vtp"), "");
+  Window window(folder_->path());
+  window.Create();
+  window.Edit(9)->setText(QStringLiteral("45.1"));
+  window.Edit(10)->setText(QStringLiteral("37.61833333333"));
+  window.Click(QStringLiteral("Button3"));
+  QCOMPARE(window.Edit(13)->text(), QStringLiteral("5.11590769747272E-12"));
+  // Too long for the field: its first digits are the ones in view.
+  QVERIFY(window.Edit(13)->fontMetrics().horizontalAdvance(window.Edit(13)->text()) >
+          window.Edit(13)->width());
+  for (int i = 11; i <= 16; ++i) QCOMPARE(window.Edit(i)->cursorPosition(), 0);
 }
 
 void TForm1Test::badInputReportsFirstBadFieldAndKeepsResults_data() {
@@ -518,13 +529,21 @@ void TForm1Test::saveDialogCancelWritesNothing() {
   Window window(folder_->path());
   window.Create();
   bool shown = false;
-  WhenSaveDialogShown(&window.form, [&shown](QFileDialog& dialog) {
+  bool settingsAsStored = false;
+  WhenSaveDialogShown(&window.form, [&shown, &settingsAsStored](QFileDialog& dialog) {
     shown = true;
+    settingsAsStored = dialog.objectName() == QStringLiteral("SaveDialog1") &&
+                       dialog.acceptMode() == QFileDialog::AcceptSave &&
+                       dialog.testOption(QFileDialog::DontUseNativeDialog) &&
+                       dialog.testOption(QFileDialog::DontConfirmOverwrite) &&
+                       dialog.defaultSuffix().isEmpty() &&
+                       dialog.nameFilters() == QStringList{QStringLiteral("Файлы путевых точек (*.wpt)")};
     QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), QStringLiteral("never"));
     dialog.reject();
   });
   window.Click(QStringLiteral("Button6"));
   QVERIFY(shown);
+  QVERIFY(settingsAsStored);
   QCOMPARE(QDir().entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{QStringLiteral("journal.vtp")});
   QCOMPARE(window.reporter.messages, QStringList());
 }
