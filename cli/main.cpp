@@ -35,13 +35,13 @@ constexpr std::string_view kUsageNotes =
     "and its message in place of its result; the exit status is then 1 (2 for a\n"
     "usage error).\n";
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
   Command command;
   std::size_t operands;  // besides none, which means: read standard input
 };
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandEntry kCommands[] = {
     {"dms2dd", Command::Dms2dd, 3},
     {"dd2dms", Command::Dd2dms, 1},
     {"parse", Command::Parse, 1},
@@ -81,7 +81,7 @@ class CLocale {
   locale_t handle_;
 };
 
-int RunConverter(const CommandSpec& spec, std::span<const std::string_view> operands) {
+int RunConverter(const CommandEntry& entry, std::span<const std::string_view> operands) {
   CLocale cLocale;
   if (cLocale.get() == static_cast<locale_t>(nullptr)) {
     std::perror("vistopa-cli: newlocale");
@@ -96,9 +96,9 @@ int RunConverter(const CommandSpec& spec, std::span<const std::string_view> oper
     bool ok = true;
     if (operands.empty()) {
       vistopa::cli::LineReader in(STDIN_FILENO);
-      ok = vistopa::cli::ConvertLines(spec.command, in, context, out);
+      ok = vistopa::cli::ConvertLines(entry.command, in, context, out);
     } else {
-      ok = vistopa::cli::ConvertFields(spec.command, operands, context, out);
+      ok = vistopa::cli::ConvertFields(entry.command, operands, context, out);
     }
     out.Flush();
     return ok ? 0 : 1;
@@ -127,13 +127,13 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (name == "wpt") return vistopa::cli::RunWptCommand(operands);
-  for (const CommandSpec& spec : kCommands) {
-    if (name != spec.name) continue;
-    if (!operands.empty() && operands.size() != spec.operands) {
-      return UsageError(std::string(name) + " takes " + std::to_string(spec.operands) +
+  for (const CommandEntry& entry : kCommands) {
+    if (name != entry.name) continue;
+    if (!operands.empty() && operands.size() != entry.operands) {
+      return UsageError(std::string(name) + " takes " + std::to_string(entry.operands) +
                         " operands, or none to read standard input");
     }
-    return RunConverter(spec, operands);
+    return RunConverter(entry, operands);
   }
   return UsageError("unknown command \"" + std::string(name) + "\"");
 }
