@@ -15,30 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include "storage/test_support.h"
+
 namespace vistopa {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
-
-std::vector<std::string> Entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using test_files::Entries;
+using test_files::ReadBytes;
+using test_files::WriteBytes;
 
 using Names = std::vector<std::string>;
 
@@ -47,22 +32,18 @@ const std::string kCyrillic =
 
 // A fresh folder that is the current folder during the test, so that the
 // bare name "journal.vtp" lands in it.
-class DiaryFolder : public ::testing::Test {
+class DiaryFolder : public test_files::TempFolder {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "diary_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::permissions(dir_, fs::perms::all);  // open to the ordinary user below
+    test_files::TempFolder::SetUp();
     previous_ = fs::current_path();
     fs::current_path(dir_);
   }
   void TearDown() override {
     fs::current_path(previous_);
-    fs::remove_all(dir_);
+    test_files::TempFolder::TearDown();
   }
 
-  fs::path dir_;
   fs::path previous_;
 };
 
@@ -168,15 +149,7 @@ TEST_F(DiaryFolder, WhenNoBackupCanBeMadeTheSaveFailsAndTheDiaryFileStays) {
 
 TEST_F(DiaryFolder, ADiaryThatCouldNotBeOpenedIsKeptBeforeTheFirstSave) {
   const std::string secret = "a diary we may not read";
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    // As an ordinary user, so that the permission bits apply.
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
-                             ::setuid(65534) != 0)) {
-      ::_exit(2);
-    }
+  ASSERT_TRUE(test_files::PassesAsOrdinaryUser([&] {
     WriteBytes("journal.vtp", secret);
     fs::permissions("journal.vtp", fs::perms::owner_write);
     DiaryStore store;
@@ -186,11 +159,7 @@ TEST_F(DiaryFolder, ADiaryThatCouldNotBeOpenedIsKeptBeforeTheFirstSave) {
     diary = LineList("typed after the failed load");
     store.SaveDiary(diary);
     store.SaveDiary(diary);
-    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }));
   // Both files keep the mode of the old one; let us read them (we may not
   // be root).
   fs::permissions("journal.vtp.bak", fs::perms::owner_read, fs::perm_options::add);

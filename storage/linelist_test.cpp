@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "storage/fileio.h"
+#include "storage/test_support.h"
 #include "storage/utf8.h"
 
 namespace vistopa {
@@ -33,83 +34,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-constexpr uid_t kNobody = 65534;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
-
-std::vector<std::string> Entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using namespace vistopa::test_files;
 
 mode_t ModeOf(const fs::path& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
   return st.st_mode & 07777;
 }
-
-// Runs body in a child process; true when it ended normally without a
-// failed expectation. The child's failures are printed by the child.
-bool PassesInChild(const std::function<void()>& body) {
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    body();
-    std::fflush(nullptr);
-    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// As PassesInChild, but the child runs as an ordinary user when the tests run
-// as root, so that permission bits apply to it.
-bool PassesAsOrdinaryUser(const std::function<void()>& body) {
-  return PassesInChild([&] {
-    if (::geteuid() == 0) {
-      ASSERT_EQ(::setgroups(0, nullptr), 0);
-      ASSERT_EQ(::setgid(kNobody), 0);
-      ASSERT_EQ(::setuid(kNobody), 0);
-    }
-    body();
-  });
-}
-
-// A fresh folder per test, open to every user (see PassesAsOrdinaryUser).
-class TempFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "linelist_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::permissions(dir_, fs::perms::all);
-  }
-  void TearDown() override {
-    // Give back every permission a test took away, so all can be removed.
-    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-      if (entry.is_directory() && !entry.is_symlink()) fs::permissions(entry, fs::perms::all);
-    }
-    fs::remove_all(dir_);
-  }
-  fs::path Path(const std::string& name) const { return dir_ / name; }
-
-  fs::path dir_;
-};
 
 // ---------------------------------------------------------------- the text
 
