@@ -202,6 +202,7 @@ class TForm1Test : public QObject {
   void clearButtonsEmptyTheirGroupOnly_data();
   void clearButtonsEmptyTheirGroupOnly();
   void addWaypointAppendsComposedLine();
+  void savedWaypointFileMatchesTheCommandLineOne();
   void saveDialogAppliesTheNameRule_data();
   void saveDialogAppliesTheNameRule();
   void saveDialogPrefillsThePreviousName();
@@ -474,6 +475,32 @@ void TForm1Test::addWaypointAppendsComposedLine() {
   QCOMPARE(QByteArray::fromStdString(window.Memo(1)->ToLineList().Text()), kHeader + line + line);
   QCOMPARE(window.Memo(1)->document()->blockCount(), 7);
   QCOMPARE(window.Edit(20)->text(), QStringLiteral("Мост"));  // the fields keep their texts
+}
+
+// The window and "vistopa-cli wpt" write the same bytes for the same entries:
+// the command line's fixture, typed into the window, saves as its expected file.
+void TForm1Test::savedWaypointFileMatchesTheCommandLineOne() {
+  QFile entries(QStringLiteral(VISTOPA_WAYPOINT_TESTDATA "/batch.tsv"));
+  QFile expected(QStringLiteral(VISTOPA_WAYPOINT_TESTDATA "/batch.wpt"));
+  QVERIFY(entries.open(QIODevice::ReadOnly));
+  QVERIFY(expected.open(QIODevice::ReadOnly));
+  WriteFile(QStringLiteral("journal.vtp"), "");
+  Window window(folder_->path());
+  window.Create();
+  int added = 0;
+  for (QByteArray line : entries.readAll().split('\n')) {
+    if (line.isEmpty()) continue;
+    if (line.endsWith('\r')) line.chop(1);
+    const QList<QByteArray> fields = line.split('\t');
+    QCOMPARE(fields.size(), 4);
+    for (int i = 0; i < 4; ++i) window.Edit(17 + i)->setText(QString::fromUtf8(fields[i]));
+    window.Click(QStringLiteral("Button5"));
+    ++added;
+  }
+  QVERIFY(added > 1);
+  QCOMPARE(SaveAs(window, QStringLiteral("batch")), QString());
+  QCOMPARE(window.reporter.messages, QStringList());
+  QCOMPARE(ReadFile(QStringLiteral("batch.wpt")), expected.readAll());
 }
 
 void TForm1Test::saveDialogAppliesTheNameRule_data() {
