@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -185,6 +186,8 @@ bool ParseNumber(const char* p, const char* end, double& result) {
 // Number to text
 
 enum class DigitMode { kFixed, kScientific };
+
+constexpr double kWholeFastPathLimit = 2147483648.0;  // 2^31
 
 // The digits of a magnitude as the characters '0' to '9', most significant
 // first, digit[0] being the guard digit; exponent is the power of ten of the
@@ -502,6 +505,19 @@ std::string NumberToText(double value, const NumberTextSettings& settings) {
   const double magnitude = std::fabs(value);
   const bool negative = std::signbit(value);
   char text[kTextRoom];
+
+  // Whole numbers below 2^31 (every degree and minute the converter shows)
+  // come out as their plain digits. For them each y(i) of the integer walk
+  // stays on the right side of its whole part: the accumulated rounding of
+  // the divisions (some 1e-15 relative) is far below the smallest distance to
+  // the next whole number (1/x relative, above 4e-10), so every digit is
+  // exact, no fraction is left, and the digits after "." are all zeros.
+  if (magnitude < kWholeFastPathLimit && magnitude == WholePart(magnitude)) {
+    char* p = text;
+    if (negative) *p++ = '-';
+    p = std::to_chars(p, text + kTextRoom, static_cast<std::uint32_t>(magnitude)).ptr;
+    return std::string(text, p);
+  }
 
   if (value != 0.0 && magnitude < kFixedFormLimit) {
     const DigitString digits = GenerateDigits(magnitude, DigitMode::kScientific);

@@ -34,7 +34,10 @@ constexpr NumberTextSettings kDefault{'.', ','};
 }
 
 std::string InvalidFloat(std::string_view text) {
-  return "\"" + std::string(text) + "\" is an invalid float";
+  std::string message = "\"";
+  message.append(text);
+  message.append("\" is an invalid float");
+  return message;
 }
 
 // Parses, expecting a rejection; returns the message, or nothing when the
@@ -691,6 +694,28 @@ TEST(NumberToText, AgreesWithThePlainStepsOnManyValues) {
     }
     const std::string expected = plain::NumberToText(v);
     ASSERT_EQ(NumberToText(v, kDefault), expected) << std::hexfloat << v;
+  }
+}
+
+// Whole numbers take a shortcut to their digits; it must give what the
+// steps give, around every power of ten and at the shortcut's edges.
+TEST(NumberToText, WholeNumbersAgreeWithThePlainSteps) {
+  std::vector<double> values;
+  for (int i = 0; i <= 100000; ++i) values.push_back(i);
+  for (double power = 10.0; power < 1e17; power *= 10.0) {
+    for (double k = 1; k <= 9; ++k) {
+      for (double d = -2; d <= 2; ++d) values.push_back(k * power + d);
+    }
+  }
+  for (double edge : {2147483646.0, 2147483647.0, 2147483648.0, 2147483649.0, 4294967295.0,
+                      4294967296.0, 99999999999999.0, 999999999999999.0, 1e15}) {
+    values.push_back(edge);
+  }
+  std::mt19937_64 random(31);
+  for (int i = 0; i < 100000; ++i) values.push_back(static_cast<double>(random() % 4294967296u));
+  for (double v : values) {
+    ASSERT_EQ(NumberToText(v, kDefault), plain::NumberToText(v)) << std::fixed << v;
+    ASSERT_EQ(NumberToText(-v, kDefault), plain::NumberToText(-v)) << std::fixed << -v;
   }
 }
 
