@@ -8,20 +8,10 @@
 #include <cstdlib>
 #include <utility>
 
+#include "storage/fileio.h"
+
 namespace vistopa {
 namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 bool AppendTo(const std::string& folder, std::string_view line) {
   if (folder.empty()) return false;

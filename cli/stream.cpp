@@ -6,6 +6,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "storage/fileio.h"
+
 namespace vistopa::cli {
 
 LineReader::LineReader(int fd, std::size_t blockSize)
@@ -70,17 +72,10 @@ OutputBuffer::~OutputBuffer() {
 }
 
 void OutputBuffer::Flush() {
-  std::size_t done = 0;
-  while (done < pending_.size()) {
-    const ssize_t put = ::write(fd_, pending_.data() + done, pending_.size() - done);
-    if (put >= 0) {
-      done += static_cast<std::size_t>(put);
-    } else if (errno != EINTR) {
-      pending_.clear();
-      throw std::system_error(errno, std::generic_category(), "write");
-    }
-  }
+  const bool written = WriteAll(fd_, pending_);
+  const int error = errno;
   pending_.clear();
+  if (!written) throw std::system_error(error, std::generic_category(), "write");
 }
 
 }  // namespace vistopa::cli

@@ -43,6 +43,10 @@
 
 namespace vistopa {
 
+// Writes all of bytes to fd, going on after partial writes and interrupted
+// calls. False on failure, with errno telling why.
+bool WriteAll(int fd, std::string_view bytes);
+
 // The name of the temporary file that a save of the file called baseName
 // (a name without a folder) uses beside it.
 std::string TemporaryNameFor(std::string_view baseName);
