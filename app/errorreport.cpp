@@ -47,8 +47,7 @@ ErrorDescription Describe(const std::exception_ptr& error) {
   return description;
 }
 
-void WriteTrace(const vistopa::DiagnosticLog& log,
-                const boost::stacktrace::stacktrace& trace) {
+void WriteTrace(const vistopa::DiagnosticLog& log, const boost::stacktrace::stacktrace& trace) {
   log.AppendLine("  Stack trace:");
   const std::size_t count = trace.size();
   for (std::size_t i = 0; i < count; ++i) {
@@ -99,8 +98,8 @@ void ErrorReporter::HandleException(std::exception_ptr error) noexcept {
     const ErrorDescription description = Describe(error);
     if (!silenced_) {
       log_.AppendLine(kReportHeader + description.message);
-      WriteTrace(log_, description.raisedAt ? *description.raisedAt
-                                            : boost::stacktrace::stacktrace());
+      WriteTrace(log_,
+                 description.raisedAt ? *description.raisedAt : boost::stacktrace::stacktrace());
     }
     if (!silenced_) {
       const std::string text = ErrorBoxText(description.message);
@@ -125,8 +124,8 @@ void ErrorReporter::HandleException(std::exception_ptr error) noexcept {
 bool ErrorReporter::AskToContinue(const std::string& boxText) {
   QMessageBox box;
   box.setIcon(QMessageBox::Critical);
-  box.setWindowTitle(QString::fromStdString(
-      ErrorBoxTitle(QCoreApplication::applicationFilePath().toStdString())));
+  box.setWindowTitle(
+      QString::fromStdString(ErrorBoxTitle(QCoreApplication::applicationFilePath().toStdString())));
   box.setTextFormat(Qt::PlainText);
   box.setText(QString::fromStdString(boxText));
   QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);

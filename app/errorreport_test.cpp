@@ -1,6 +1,8 @@
 // The error report: the box, the answers, the diagnostic log and its stack
 // trace. Answers that end the process run in a child copy of this program
 // (started with "--child <case> <log folder>"), so the real exit is seen.
+#include "errorreport.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -19,7 +21,6 @@
 #include <vector>
 
 #include "application.h"
-#include "errorreport.h"
 
 // Raises the error whose trace the log must show. Not inlined and not in an
 // anonymous namespace, so that its name survives an optimised build.
@@ -93,11 +94,22 @@ class BoxAnswerer : public QObject {
     QAbstractButton* cancel = nullptr;
     for (QAbstractButton* b : box->buttons()) (b->text() == "&OK" ? ok : cancel) = b;
     switch (answer) {
-      case Answer::OkButton: ok->click(); break;
-      case Answer::CancelButton: cancel->click(); break;
-      case Answer::EscapeKey: QTest::keyClick(box, Qt::Key_Escape); break;
-      case Answer::EscapeOnOk: ok->setFocus(); QTest::keyClick(ok, Qt::Key_Escape); break;
-      case Answer::CloseWindow: box->close(); break;
+      case Answer::OkButton:
+        ok->click();
+        break;
+      case Answer::CancelButton:
+        cancel->click();
+        break;
+      case Answer::EscapeKey:
+        QTest::keyClick(box, Qt::Key_Escape);
+        break;
+      case Answer::EscapeOnOk:
+        ok->setFocus();
+        QTest::keyClick(ok, Qt::Key_Escape);
+        break;
+      case Answer::CloseWindow:
+        box->close();
+        break;
     }
   }
 
@@ -172,7 +184,8 @@ class ErrorReporterTest : public QObject {
     QTRY_VERIFY(loopGoesOn);
     const QStringList lines = LogLines(lastNetLog_);
     QCOMPARE(lines.value(0), QString("TApplication.HandleException escaped a slot"));
-    QVERIFY2(lines.value(2).startsWith("  raised in EscapeFromASlot"), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.value(2).startsWith("  raised in EscapeFromASlot"),
+             qPrintable(lines.join('\n')));
   }
 
   void boxText_data() {
@@ -184,12 +197,17 @@ class ErrorReporterTest : public QObject {
                                        << "Unable to open file \"journal.vtp\"." + tail;
     QTest::newRow("bad number ends in float") << "\"abc\" is an invalid float"
                                               << "\"abc\" is an invalid float." + tail;
-    QTest::newRow("with full stop") << "Stream write error." << "Stream write error." + tail;
-    QTest::newRow("ends in several stops") << "Wait..." << "Wait..." + tail;
+    QTest::newRow("with full stop") << "Stream write error."
+                                    << "Stream write error." + tail;
+    QTest::newRow("ends in several stops") << "Wait..."
+                                           << "Wait..." + tail;
     QTest::newRow("empty") << "" << tail;
-    QTest::newRow("line breaks kept") << "first\nsecond" << "first\nsecond." + tail;
-    QTest::newRow("stop before a line break") << "first.\nsecond" << "first.\nsecond." + tail;
-    QTest::newRow("Cyrillic") << "Файл не найден" << "Файл не найден." + tail;
+    QTest::newRow("line breaks kept") << "first\nsecond"
+                                      << "first\nsecond." + tail;
+    QTest::newRow("stop before a line break") << "first.\nsecond"
+                                              << "first.\nsecond." + tail;
+    QTest::newRow("Cyrillic") << "Файл не найден"
+                              << "Файл не найден." + tail;
   }
   void boxText() {
     QFETCH(QString, message);
@@ -200,12 +218,18 @@ class ErrorReporterTest : public QObject {
   void boxTitle_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("installed") << "/usr/bin/vistopa" << "vistopa";
-    QTest::newRow("extension dropped") << "/opt/vistopa/vistopa.bin" << "vistopa";
-    QTest::newRow("only the last extension") << "/tmp/vistopa.1.7.exe" << "vistopa.1.7";
-    QTest::newRow("dot in a folder is not an extension") << "/opt/v1.7/vistopa" << "vistopa";
-    QTest::newRow("no folder") << "vistopa" << "vistopa";
-    QTest::newRow("hidden file") << "/tmp/.vistopa" << "";
+    QTest::newRow("installed") << "/usr/bin/vistopa"
+                               << "vistopa";
+    QTest::newRow("extension dropped") << "/opt/vistopa/vistopa.bin"
+                                       << "vistopa";
+    QTest::newRow("only the last extension") << "/tmp/vistopa.1.7.exe"
+                                             << "vistopa.1.7";
+    QTest::newRow("dot in a folder is not an extension") << "/opt/v1.7/vistopa"
+                                                         << "vistopa";
+    QTest::newRow("no folder") << "vistopa"
+                               << "vistopa";
+    QTest::newRow("hidden file") << "/tmp/.vistopa"
+                                 << "";
   }
   void boxTitle() {
     QFETCH(QString, path);
@@ -354,8 +378,7 @@ class ErrorReporterTest : public QObject {
     const QString unwritable = dir.path() + "/not-a-folder/bin";  // fails for root too
     const QString state = dir.path() + "/state/vistopa";
     {
-      ErrorReporter reporter(
-          ErrorReporterOptions{unwritable.toStdString(), state.toStdString()});
+      ErrorReporter reporter(ErrorReporterOptions{unwritable.toStdString(), state.toStdString()});
       reporter.SetInitialised();
       BoxAnswerer answerer({Answer::OkButton});
       reporter.DeliverMessage([] { RaiseFromNamedFunction("to the fallback"); });

@@ -5,7 +5,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-
 #include <algorithm>
 #include <cstddef>
 #include <utility>
@@ -65,7 +64,8 @@ bool DiffLines(int n, int m, Equal equal, std::vector<std::ptrdiff_t>& match, st
   for (int d = 0; d <= maxSteps; ++d) {
     trace.push_back(v);
     for (int k = -d; k <= d; k += 2) {
-      int x = (k == -d || (k != d && at(v, k - 1) < at(v, k + 1))) ? at(v, k + 1) : at(v, k - 1) + 1;
+      int x =
+          (k == -d || (k != d && at(v, k - 1) < at(v, k + 1))) ? at(v, k + 1) : at(v, k - 1) + 1;
       int y = x - k;
       while (x < n && y < m && equal(x, y)) {
         ++x;
@@ -77,8 +77,9 @@ bool DiffLines(int n, int m, Equal equal, std::vector<std::ptrdiff_t>& match, st
         for (int step = d; step >= 0; --step) {
           std::vector<int>& before = trace[static_cast<std::size_t>(step)];
           const int kk = x - y;
-          const int prevK =
-              (kk == -step || (kk != step && at(before, kk - 1) < at(before, kk + 1))) ? kk + 1 : kk - 1;
+          const int prevK = (kk == -step || (kk != step && at(before, kk - 1) < at(before, kk + 1)))
+                                ? kk + 1
+                                : kk - 1;
           const int prevX = at(before, prevK);
           const int prevY = prevX - prevK;
           while (x > prevX && y > prevY) {
@@ -98,8 +99,7 @@ bool DiffLines(int n, int m, Equal equal, std::vector<std::ptrdiff_t>& match, st
 
 }  // namespace
 
-LineListEdit::LineListEdit(QWidget* parent)
-    : QPlainTextEdit(parent), kept_(1) {
+LineListEdit::LineListEdit(QWidget* parent) : QPlainTextEdit(parent), kept_(1) {
   connect(document(), &QTextDocument::contentsChange, this, &LineListEdit::NoteContentsChange);
 }
 
@@ -199,7 +199,8 @@ vistopa::LineList LineListEdit::ToLineList() const {
     while (end < m && match[end] < 0) ++end;
     const std::size_t keptEnd = end < m ? static_cast<std::size_t>(match[end]) : n;
     if (end - i == keptEnd - nextKept) {
-      for (std::size_t t = 0; t < end - i; ++t) heir[i + t] = static_cast<std::ptrdiff_t>(nextKept + t);
+      for (std::size_t t = 0; t < end - i; ++t)
+        heir[i + t] = static_cast<std::ptrdiff_t>(nextKept + t);
     }
     i = end;
   }
@@ -222,7 +223,8 @@ vistopa::LineList LineListEdit::ToLineList() const {
   // A kept lone CR must not meet the LF of an empty line after it: together
   // they would read back as one CR LF, and a line would be lost.
   for (std::size_t i = 0; i + 1 < m; ++i) {
-    if (breaks[i] == "\r" && bytes[i + 1].empty() && breaks[i + 1].starts_with('\n')) breaks[i] = kCrLf;
+    if (breaks[i] == "\r" && bytes[i + 1].empty() && breaks[i + 1].starts_with('\n'))
+      breaks[i] = kCrLf;
   }
 
   std::string text;
@@ -243,8 +245,8 @@ void LineListEdit::AppendLine(std::string_view line) {
   // lines tell which break, when they still describe the end of the box.
   const QTextBlock last = document()->lastBlock();
   bool endsInCrOrLf = last.text().isEmpty();
-  if (endsInCrOrLf && last.previous().isValid() && kept_.size() >= 2 && kept_.back().shown.isEmpty() &&
-      kept_[kept_.size() - 2].shown == last.previous().text()) {
+  if (endsInCrOrLf && last.previous().isValid() && kept_.size() >= 2 &&
+      kept_.back().shown.isEmpty() && kept_[kept_.size() - 2].shown == last.previous().text()) {
     const char c = kept_[kept_.size() - 2].breakAfter.back();
     endsInCrOrLf = c == '\r' || c == '\n';
   }
@@ -278,8 +280,8 @@ void LineListEdit::keyPressEvent(QKeyEvent* event) {
   if (isReturn && event->modifiers().testFlag(Qt::ShiftModifier)) {
     // Shift+Return would insert U+2028, a break inside the line; every
     // typed break is a new line.
-    QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
-                    event->isAutoRepeat(), static_cast<quint16>(event->count()));
+    QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                    event->text(), event->isAutoRepeat(), static_cast<quint16>(event->count()));
     QPlainTextEdit::keyPressEvent(&plain);
     event->setAccepted(plain.isAccepted());
     return;

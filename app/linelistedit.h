@@ -38,7 +38,6 @@
 #pragma once
 
 #include <QPlainTextEdit>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,9 +68,9 @@ class LineListEdit : public QPlainTextEdit {
 
  private:
   struct KeptLine {
-    QString shown;          // the block text that stands for this line
-    std::string bytes;      // the line as it was given
-    std::string breakAfter; // the bytes that ended it; empty for the last line
+    QString shown;           // the block text that stands for this line
+    std::string bytes;       // the line as it was given
+    std::string breakAfter;  // the bytes that ended it; empty for the last line
   };
 
   static std::vector<KeptLine> SplitLines(std::string_view text);

@@ -1,5 +1,7 @@
 // The line-list box: what goes in comes out byte for byte, typed breaks are
 // CR LF, and appending stays cheap.
+#include "linelistedit.h"
+
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QTest>
@@ -10,14 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "linelistedit.h"
 #include "storage/linelist.h"
 
 namespace {
 
 std::string Bytes(const QByteArray& bytes) { return bytes.toStdString(); }
 
-QByteArray Text(const LineListEdit& box) { return QByteArray::fromStdString(box.ToLineList().Text()); }
+QByteArray Text(const LineListEdit& box) {
+  return QByteArray::fromStdString(box.ToLineList().Text());
+}
 
 QStringList Blocks(const LineListEdit& box) {
   QStringList blocks;
@@ -78,15 +81,33 @@ void LineListEditTest::unchangedTextComesBackByteForByte_data() {
   QTest::newRow("mixed breaks, final LF") << QByteArray("a\r\nb\rc\n") << 4;
   QTest::newRow("CR CR LF") << QByteArray("a\r\r\nb") << 3;
   QTest::newRow("only breaks") << QByteArray("\n\r\n\r") << 4;
-  QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "first\r\nsecond\r\n") << 3;
+  QTest::newRow("byte-order mark") << QByteArray(
+                                          "\xEF\xBB\xBF"
+                                          "first\r\nsecond\r\n")
+                                   << 3;
   QTest::newRow("byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << 1;
-  QTest::newRow("byte-order mark starting a later line")
-      << QByteArray("a\n\xEF\xBB\xBF\xEF\xBB\xBF" "b") << 2;
-  QTest::newRow("no-break spaces") << QByteArray("a\xC2\xA0" "b\r\n\xC2\xA0\r\n") << 3;
+  QTest::newRow("byte-order mark starting a later line") << QByteArray(
+                                                                "a\n\xEF\xBB\xBF\xEF\xBB\xBF"
+                                                                "b")
+                                                         << 2;
+  QTest::newRow("no-break spaces") << QByteArray(
+                                          "a\xC2\xA0"
+                                          "b\r\n\xC2\xA0\r\n")
+                                   << 3;
   QTest::newRow("Cyrillic") << QByteArray("\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82\r\n\xD0\xB4") << 2;
-  QTest::newRow("line separator U+2028 inside a line") << QByteArray("a\xE2\x80\xA8" "b\r\n") << 2;
-  QTest::newRow("paragraph separator U+2029") << QByteArray("a\xE2\x80\xA9" "b\nc") << 3;
-  QTest::newRow("frame markers U+FDD0 U+FDD1") << QByteArray("a\xEF\xB7\x90" "b\xEF\xB7\x91" "c") << 3;
+  QTest::newRow("line separator U+2028 inside a line") << QByteArray(
+                                                              "a\xE2\x80\xA8"
+                                                              "b\r\n")
+                                                       << 2;
+  QTest::newRow("paragraph separator U+2029") << QByteArray(
+                                                     "a\xE2\x80\xA9"
+                                                     "b\nc")
+                                              << 3;
+  QTest::newRow("frame markers U+FDD0 U+FDD1") << QByteArray(
+                                                      "a\xEF\xB7\x90"
+                                                      "b\xEF\xB7\x91"
+                                                      "c")
+                                               << 3;
   QTest::newRow("NUL inside a line") << QByteArray("a\0b\r\nc", 6) << 2;
   QTest::newRow("tab and trailing blanks") << QByteArray("\tx  \r\n  ") << 2;
 }
@@ -138,25 +159,36 @@ void LineListEditTest::typedEditsUseCrLfAndKeepOtherBreaks_data() {
   twoEdits.addKeyClick(Qt::Key_End);
   twoEdits.addKeyClicks(QStringLiteral("Y"));
 
-  QTest::newRow("two edits far apart") << QByteArray("l1\nl2\rl3\nl4\nl5\n") << 0 << true << twoEdits
-                                       << QByteArray("l1\nnew\r\nl2\rl3\nl4\nl5Y\n");
-  QTest::newRow("Return after an LF file's last line") << QByteArray("a\nb") << 1 << true << returnC
-                                                       << QByteArray("a\nb\r\nc");
-  QTest::newRow("Shift+Return is a plain line break") << QByteArray("a\nb") << 1 << true << shiftReturnC
-                                                      << QByteArray("a\nb\r\nc");
-  QTest::newRow("keypad Enter") << QByteArray("a\rb") << 1 << true << enterC << QByteArray("a\rb\r\nc");
-  QTest::newRow("typing on the empty last line") << QByteArray("a\nb\n") << 2 << false << cReturnD
-                                                 << QByteArray("a\nb\nc\r\nd");
-  QTest::newRow("new line between LF lines") << QByteArray("a\nb\n") << 0 << true << returnNew
-                                             << QByteArray("a\nnew\r\nb\n");
-  QTest::newRow("edited line keeps its break") << QByteArray("a\rb\nc\r\n") << 1 << true << x
-                                               << QByteArray("a\rbX\nc\r\n");
-  QTest::newRow("edited first line keeps its byte-order mark")
-      << QByteArray("\xEF\xBB\xBF" "ab\nc") << 0 << true << x << QByteArray("\xEF\xBB\xBF" "abX\nc");
-  QTest::newRow("no-break space on an edited line")
-      << QByteArray("a\xC2\xA0" "b\nc") << 0 << true << x << QByteArray("a\xC2\xA0" "bX\nc");
-  QTest::newRow("edit on the unterminated last line") << QByteArray("a\nb") << 1 << true << x
-                                                      << QByteArray("a\nbX");
+  QTest::newRow("two edits far apart") << QByteArray("l1\nl2\rl3\nl4\nl5\n") << 0 << true
+                                       << twoEdits << QByteArray("l1\nnew\r\nl2\rl3\nl4\nl5Y\n");
+  QTest::newRow("Return after an LF file's last line")
+      << QByteArray("a\nb") << 1 << true << returnC << QByteArray("a\nb\r\nc");
+  QTest::newRow("Shift+Return is a plain line break")
+      << QByteArray("a\nb") << 1 << true << shiftReturnC << QByteArray("a\nb\r\nc");
+  QTest::newRow("keypad Enter") << QByteArray("a\rb") << 1 << true << enterC
+                                << QByteArray("a\rb\r\nc");
+  QTest::newRow("typing on the empty last line")
+      << QByteArray("a\nb\n") << 2 << false << cReturnD << QByteArray("a\nb\nc\r\nd");
+  QTest::newRow("new line between LF lines")
+      << QByteArray("a\nb\n") << 0 << true << returnNew << QByteArray("a\nnew\r\nb\n");
+  QTest::newRow("edited line keeps its break")
+      << QByteArray("a\rb\nc\r\n") << 1 << true << x << QByteArray("a\rbX\nc\r\n");
+  QTest::newRow("edited first line keeps its byte-order mark") << QByteArray(
+                                                                      "\xEF\xBB\xBF"
+                                                                      "ab\nc")
+                                                               << 0 << true << x
+                                                               << QByteArray(
+                                                                      "\xEF\xBB\xBF"
+                                                                      "abX\nc");
+  QTest::newRow("no-break space on an edited line") << QByteArray(
+                                                           "a\xC2\xA0"
+                                                           "b\nc")
+                                                    << 0 << true << x
+                                                    << QByteArray(
+                                                           "a\xC2\xA0"
+                                                           "bX\nc");
+  QTest::newRow("edit on the unterminated last line")
+      << QByteArray("a\nb") << 1 << true << x << QByteArray("a\nbX");
 }
 
 void LineListEditTest::typedEditsUseCrLfAndKeepOtherBreaks() {
@@ -177,11 +209,13 @@ void LineListEditTest::typedEditsUseCrLfAndKeepOtherBreaks() {
 // Whatever the edits, the saved bytes split at their breaks give exactly the
 // lines the box shows: no break is lost, merged or made up.
 void LineListEditTest::savedTextAlwaysReadsBackAsTheShownLines() {
-  const std::vector<std::string> lines{"a", "b", "", "\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82", "a b", "x\xC2\xA0y"};
+  const std::vector<std::string> lines{"a",   "b",         "", "\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82",
+                                       "a b", "x\xC2\xA0y"};
   const std::vector<std::string> breaks{"\r\n", "\n", "\r"};
   std::mt19937 random(20261213);
   auto pick = [&random](std::size_t count) {
-    return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, count - 1)(random));
+    return static_cast<std::size_t>(
+        std::uniform_int_distribution<std::size_t>(0, count - 1)(random));
   };
   LineListEdit box;
   for (int round = 0; round < 400; ++round) {
@@ -195,7 +229,8 @@ void LineListEditTest::savedTextAlwaysReadsBackAsTheShownLines() {
     const int edits = 1 + static_cast<int>(pick(4));
     for (int e = 0; e < edits; ++e) {
       const int blockCount = box.document()->blockCount();
-      QTextCursor cursor(box.document()->findBlockByNumber(static_cast<int>(pick(static_cast<std::size_t>(blockCount)))));
+      QTextCursor cursor(box.document()->findBlockByNumber(
+          static_cast<int>(pick(static_cast<std::size_t>(blockCount)))));
       switch (pick(5)) {
         case 0:  // a new line above
           cursor.insertText(QString::fromStdString(lines[pick(lines.size())]));
@@ -258,7 +293,7 @@ void LineListEditTest::pastedBreaksBecomeCrLfLines() {
   pasted.setText(QStringLiteral("1\r2\r\n3") + QChar::LineSeparator + QStringLiteral("4"));
   box.insertFromMimeData(&pasted);
   QCOMPARE(Blocks(box), (QStringList{QStringLiteral("a"), QStringLiteral("b1"), QStringLiteral("2"),
-                                      QStringLiteral("3"), QStringLiteral("4")}));
+                                     QStringLiteral("3"), QStringLiteral("4")}));
   QCOMPARE(Text(box), QByteArray("a\nb1\r\n2\r\n3\r\n4"));
 }
 
@@ -267,18 +302,26 @@ void LineListEditTest::appendLineFollowsLineListAppendLine_data() {
   QTest::addColumn<QByteArray>("line");
   QTest::addColumn<QByteArray>("expected");
   QTest::newRow("empty box") << QByteArray("") << QByteArray("L") << QByteArray("L\r\n");
-  QTest::newRow("unterminated last line") << QByteArray("abc") << QByteArray("L")
-                                          << QByteArray("abc\r\nL\r\n");
-  QTest::newRow("after CR LF") << QByteArray("a\r\n") << QByteArray("L") << QByteArray("a\r\nL\r\n");
-  QTest::newRow("after a lone LF") << QByteArray("a\n") << QByteArray("L") << QByteArray("a\nL\r\n");
-  QTest::newRow("after a lone CR") << QByteArray("a\r") << QByteArray("L") << QByteArray("a\rL\r\n");
+  QTest::newRow("unterminated last line")
+      << QByteArray("abc") << QByteArray("L") << QByteArray("abc\r\nL\r\n");
+  QTest::newRow("after CR LF") << QByteArray("a\r\n") << QByteArray("L")
+                               << QByteArray("a\r\nL\r\n");
+  QTest::newRow("after a lone LF")
+      << QByteArray("a\n") << QByteArray("L") << QByteArray("a\nL\r\n");
+  QTest::newRow("after a lone CR")
+      << QByteArray("a\r") << QByteArray("L") << QByteArray("a\rL\r\n");
   QTest::newRow("after U+2029, which is not CR or LF")
       << QByteArray("a\xE2\x80\xA9") << QByteArray("L") << QByteArray("a\xE2\x80\xA9\r\nL\r\n");
   QTest::newRow("empty line") << QByteArray("a\r\n") << QByteArray("") << QByteArray("a\r\n\r\n");
-  QTest::newRow("line holding breaks") << QByteArray("") << QByteArray("x\ny\rz")
-                                       << QByteArray("x\ny\rz\r\n");
-  QTest::newRow("line with a byte-order mark") << QByteArray("a\r\n") << QByteArray("\xEF\xBB\xBF" "b")
-                                               << QByteArray("a\r\n\xEF\xBB\xBF" "b\r\n");
+  QTest::newRow("line holding breaks")
+      << QByteArray("") << QByteArray("x\ny\rz") << QByteArray("x\ny\rz\r\n");
+  QTest::newRow("line with a byte-order mark") << QByteArray("a\r\n")
+                                               << QByteArray(
+                                                      "\xEF\xBB\xBF"
+                                                      "b")
+                                               << QByteArray(
+                                                      "a\r\n\xEF\xBB\xBF"
+                                                      "b\r\n");
 }
 
 void LineListEditTest::appendLineFollowsLineListAppendLine() {
@@ -305,8 +348,8 @@ void LineListEditTest::appendLineAfterTypedTextClosesTheLine() {
   PlaceCursor(box, 1, false);
   QTest::keyClicks(&box, QStringLiteral("abc"));
   box.AppendLine("L");
-  QCOMPARE(Blocks(box), (QStringList{QStringLiteral("a"), QStringLiteral("abc"), QStringLiteral("L"),
-                                      QString()}));
+  QCOMPARE(Blocks(box), (QStringList{QStringLiteral("a"), QStringLiteral("abc"),
+                                     QStringLiteral("L"), QString()}));
   QCOMPARE(Text(box), QByteArray("a\nabc\r\nL\r\n"));
 }
 
@@ -320,7 +363,9 @@ void LineListEditTest::appendLineCostDoesNotGrowWithTheText() {
 
   constexpr int kBatch = 1000;
   constexpr int kBatches = 100;
-  const std::string line = "7,7,  55.758333,  37.617778,0,  0, 0, 3,         0,     65535,Мост, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,";
+  const std::string line =
+      "7,7,  55.758333,  37.617778,0,  0, 0, 3,         0,     65535,Мост, 0, 0,    0,   -777, 6, "
+      "0,17,0,10.0,2,,,";
   vistopa::LineList expected;
   std::vector<qint64> batchNanoseconds;
   QElapsedTimer timer;

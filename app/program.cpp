@@ -11,8 +11,7 @@ static void RegisterResources() { Q_INIT_RESOURCE(vistopa); }
 
 namespace vistopa {
 
-int RunProgram(int& argc, char** argv, ErrorReporterOptions options,
-               StartupObserver* observer) {
+int RunProgram(int& argc, char** argv, ErrorReporterOptions options, StartupObserver* observer) {
   const NumberTextSettings settings = NumberTextSettingsFromLocale();
   ErrorReporter reporter(std::move(options));
   Application app(argc, argv, reporter);

@@ -74,8 +74,7 @@ class ProgramTest : public QObject {
         << "ok"
         << QStringList{kOpenFailureBox, "SHOWN page=0 focus=PageControl1 diary=", "CLOSED 1"}
         << QByteArray("");
-    QTest::newRow("Cancel") << "cancel" << QStringList{kOpenFailureBox}
-                            << QByteArray("<missing>");
+    QTest::newRow("Cancel") << "cancel" << QStringList{kOpenFailureBox} << QByteArray("<missing>");
   }
   void firstStartWithoutDiary() {
     QFETCH(QString, answer);
@@ -132,14 +131,14 @@ class ProgramTest : public QObject {
   void failingClicksAnsweredOkGoOn() {
     QTemporaryDir dir;
     WriteFile(dir.path() + "/journal.vtp", "");
-    const Run run = RunHarness(
-        dir.path(), {"ok", "ok"},
-        {"set:Edit1=abc", "click:Button1", "set:Edit9=1,5", "click:Button3", "set:Memo2=kept",
-         "close"});
-    QCOMPARE(run.lines, QStringList({"SHOWN page=0 focus=PageControl1 diary=",
-                                     "BOX vistopa_shell_harness|\"abc\" is an invalid float." + kTail,
-                                     "BOX vistopa_shell_harness|\"1,5\" is an invalid float." + kTail,
-                                     "CLOSED 1"}));
+    const Run run = RunHarness(dir.path(), {"ok", "ok"},
+                               {"set:Edit1=abc", "click:Button1", "set:Edit9=1,5", "click:Button3",
+                                "set:Memo2=kept", "close"});
+    QCOMPARE(run.lines,
+             QStringList({"SHOWN page=0 focus=PageControl1 diary=",
+                          "BOX vistopa_shell_harness|\"abc\" is an invalid float." + kTail,
+                          "BOX vistopa_shell_harness|\"1,5\" is an invalid float." + kTail,
+                          "CLOSED 1"}));
     QCOMPARE(run.status, QProcess::NormalExit);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(ReadFile(dir.path() + "/journal.vtp"), QByteArray("kept"));
@@ -152,8 +151,9 @@ class ProgramTest : public QObject {
     WriteFile(dir.path() + "/journal.vtp", "original");
     const Run run = RunHarness(dir.path(), {"cancel"},
                                {"set:Memo2=edited", "set:Edit1=abc", "click:Button1", "close"});
-    QCOMPARE(run.lines, QStringList({"SHOWN page=0 focus=PageControl1 diary=original",
-                                     "BOX vistopa_shell_harness|\"abc\" is an invalid float." + kTail}));
+    QCOMPARE(run.lines,
+             QStringList({"SHOWN page=0 focus=PageControl1 diary=original",
+                          "BOX vistopa_shell_harness|\"abc\" is an invalid float." + kTail}));
     QCOMPARE(run.status, QProcess::NormalExit);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(ReadFile(dir.path() + "/journal.vtp"), QByteArray("original"));
@@ -170,8 +170,9 @@ class ProgramTest : public QObject {
     QCOMPARE(run.lines.size(), 3);
     QCOMPARE(run.lines[0], kOpenFailureBox);
     QCOMPARE(run.lines[1], QString("SHOWN page=0 focus=PageControl1 diary="));
-    QVERIFY2(run.lines[2].startsWith("BOX vistopa_shell_harness|Unable to create file \"journal.vtp\"."),
-             qPrintable(run.lines[2]));
+    QVERIFY2(
+        run.lines[2].startsWith("BOX vistopa_shell_harness|Unable to create file \"journal.vtp\"."),
+        qPrintable(run.lines[2]));
     QCOMPARE(run.status, QProcess::NormalExit);
     QCOMPARE(run.exitCode, 0);
     QVERIFY(QFileInfo(dir.path() + "/journal.vtp").isDir());

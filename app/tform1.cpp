@@ -34,8 +34,12 @@ constexpr QPoint kStoredPosition(17, 98);
 
 }  // namespace
 
-TForm1::TForm1(ErrorReporter& reporter, const vistopa::NumberTextSettings& settings, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), reporter_(reporter), settings_(settings) {
+TForm1::TForm1(ErrorReporter& reporter, const vistopa::NumberTextSettings& settings,
+               QWidget* parent)
+    : QWidget(parent),
+      ui_(std::make_unique<Ui::TForm1>()),
+      reporter_(reporter),
+      settings_(settings) {
   ui_->setupUi(this);
   // The tab captions need more room than the tab bar has, so it shows its
   // scroll arrows. They are for the mouse: the keyboard goes from the tabs
@@ -43,7 +47,6 @@ TForm1::TForm1(ErrorReporter& reporter, const vistopa::NumberTextSettings& setti
   for (QToolButton* arrow : ui_->PageControl1->tabBar()->findChildren<QToolButton*>()) {
     arrow->setFocusPolicy(Qt::NoFocus);
   }
-
 
   Bind(ui_->PageControl1, &QTabWidget::currentChanged, &TForm1::PageControl1Change);
   Bind(ui_->Button1, &QPushButton::clicked, &TForm1::Button1Click);
@@ -73,8 +76,8 @@ void TForm1::ShowAtStart() {
 void TForm1::FormCreate(QObject* /*Sender*/) {
   settings_.decimalSeparator = '.';
   for (QLineEdit* field :
-       {ui_->Edit1, ui_->Edit2, ui_->Edit3, ui_->Edit4, ui_->Edit5, ui_->Edit6, ui_->Edit7,
-        ui_->Edit8, ui_->Edit9, ui_->Edit10, ui_->Edit11, ui_->Edit12, ui_->Edit13, ui_->Edit14,
+       {ui_->Edit1,  ui_->Edit2,  ui_->Edit3,  ui_->Edit4,  ui_->Edit5,  ui_->Edit6,  ui_->Edit7,
+        ui_->Edit8,  ui_->Edit9,  ui_->Edit10, ui_->Edit11, ui_->Edit12, ui_->Edit13, ui_->Edit14,
         ui_->Edit15, ui_->Edit16, ui_->Edit17, ui_->Edit18, ui_->Edit19, ui_->Edit20}) {
     field->clear();
   }
@@ -98,10 +101,10 @@ void TForm1::FormClose(QObject* /*Sender*/, CloseAction& /*Action*/) {
 void TForm1::PageControl1Change(QObject* /*Sender*/) {}
 
 void TForm1::Button1Click(QObject* /*Sender*/) {
-  const std::string latitude =
-      vistopa::DmsTextToDecimalText(Utf8(ui_->Edit1), Utf8(ui_->Edit2), Utf8(ui_->Edit3), settings_);
-  const std::string longitude =
-      vistopa::DmsTextToDecimalText(Utf8(ui_->Edit4), Utf8(ui_->Edit5), Utf8(ui_->Edit6), settings_);
+  const std::string latitude = vistopa::DmsTextToDecimalText(Utf8(ui_->Edit1), Utf8(ui_->Edit2),
+                                                             Utf8(ui_->Edit3), settings_);
+  const std::string longitude = vistopa::DmsTextToDecimalText(Utf8(ui_->Edit4), Utf8(ui_->Edit5),
+                                                              Utf8(ui_->Edit6), settings_);
   SetUtf8(ui_->Edit7, latitude);
   SetUtf8(ui_->Edit8, longitude);
 }
@@ -114,8 +117,10 @@ void TForm1::Button2Click(QObject* /*Sender*/) {
 }
 
 void TForm1::Button3Click(QObject* /*Sender*/) {
-  const std::array<std::string, 3> latitude = vistopa::DecimalTextToDmsText(Utf8(ui_->Edit9), settings_);
-  const std::array<std::string, 3> longitude = vistopa::DecimalTextToDmsText(Utf8(ui_->Edit10), settings_);
+  const std::array<std::string, 3> latitude =
+      vistopa::DecimalTextToDmsText(Utf8(ui_->Edit9), settings_);
+  const std::array<std::string, 3> longitude =
+      vistopa::DecimalTextToDmsText(Utf8(ui_->Edit10), settings_);
   SetUtf8(ui_->Edit11, latitude[0]);
   SetUtf8(ui_->Edit14, longitude[0]);
   SetUtf8(ui_->Edit12, latitude[1]);

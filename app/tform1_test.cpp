@@ -1,16 +1,18 @@
 // The main window: start-up state, converters, waypoints and the save
 // dialog, the diary's close sequence, layout and keyboard order.
+#include "tform1.h"
+
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,7 +31,6 @@
 #include "errorreport.h"
 #include "linelistedit.h"
 #include "storage/linelist.h"
-#include "tform1.h"
 
 namespace {
 
@@ -64,11 +65,15 @@ struct Window {
   Widget* Find(const QString& name) const {
     return form.findChild<Widget*>(name);
   }
-  LineListEdit* Memo(int number) const { return Find<LineListEdit>(QStringLiteral("Memo%1").arg(number)); }
+  LineListEdit* Memo(int number) const {
+    return Find<LineListEdit>(QStringLiteral("Memo%1").arg(number));
+  }
   void Click(const QString& button) const {
     QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton);
   }
-  void Create() { reporter.CreationCatchPoint([this] { form.FormCreate(&form); }); }
+  void Create() {
+    reporter.CreationCatchPoint([this] { form.FormCreate(&form); });
+  }
 
   RecordingReporter reporter;
   TForm1 form;
@@ -82,7 +87,8 @@ QByteArray ReadFile(const QString& path) {
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write test file");
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw std::runtime_error("cannot write test file");
   file.write(bytes);
 }
 
@@ -140,7 +146,8 @@ class WriteCounter {
 };
 
 // Runs `action` on the save dialog once it is shown modally.
-void WhenSaveDialogShown(QObject* context, std::function<void(QFileDialog&)> action, int triesLeft = 500) {
+void WhenSaveDialogShown(QObject* context, std::function<void(QFileDialog&)> action,
+                         int triesLeft = 500) {
   QTimer::singleShot(10, context, [context, action, triesLeft] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr || !dialog->isVisible()) {
@@ -155,7 +162,8 @@ void WhenSaveDialogShown(QObject* context, std::function<void(QFileDialog&)> act
 // A dialog that does not close on it is cancelled after a while, so that a
 // test fails instead of waiting for ever.
 void Confirm(QFileDialog& dialog, QLineEdit* field) {
-  if (QCompleter* completer = field->completer(); completer != nullptr && completer->popup()->isVisible()) {
+  if (QCompleter* completer = field->completer();
+      completer != nullptr && completer->popup()->isVisible()) {
     completer->popup()->hide();
   }
   QTimer::singleShot(3000, &dialog, [&dialog] {
@@ -282,7 +290,8 @@ void TForm1Test::captionsFitTheirControls() {
   for (QLabel* label : window.form.findChildren<QLabel*>()) {
     QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
              qPrintable(label->objectName()));
-    QVERIFY2(label->fontMetrics().height() <= label->contentsRect().height(), qPrintable(label->objectName()));
+    QVERIFY2(label->fontMetrics().height() <= label->contentsRect().height(),
+             qPrintable(label->objectName()));
   }
   for (QPushButton* button : window.form.findChildren<QPushButton*>()) {
     if (button->objectName().isEmpty()) continue;  // the dialog's own buttons
@@ -297,14 +306,18 @@ void TForm1Test::captionsFitTheirControls() {
 }
 
 void TForm1Test::startStateWithDiary() {
-  const QByteArray diary = "\xEF\xBB\xBF" "день 1\r\nline\xC2\xA0two\nlast";
+  const QByteArray diary =
+      "\xEF\xBB\xBF"
+      "день 1\r\nline\xC2\xA0two\nlast";
   WriteFile(QStringLiteral("journal.vtp"), diary);
   Window window(folder_->path(), vistopa::NumberTextSettings{',', ' '});
-  QCOMPARE(window.Edit(7)->text(), QStringLiteral("Edit7"));  // the stored layout text, until FormCreate
+  QCOMPARE(window.Edit(7)->text(),
+           QStringLiteral("Edit7"));  // the stored layout text, until FormCreate
   window.form.FormCreate(&window.form);
   QCOMPARE(window.form.Settings().decimalSeparator, '.');
   QCOMPARE(window.form.Settings().thousandSeparator, ' ');
-  for (int i = 1; i <= 20; ++i) QVERIFY2(window.Edit(i)->text().isEmpty(), qPrintable(QString::number(i)));
+  for (int i = 1; i <= 20; ++i)
+    QVERIFY2(window.Edit(i)->text().isEmpty(), qPrintable(QString::number(i)));
   QCOMPARE(QByteArray::fromStdString(window.Memo(1)->ToLineList().Text()), kHeader);
   QCOMPARE(window.Memo(1)->document()->blockCount(), 5);
   QCOMPARE(QByteArray::fromStdString(window.Memo(2)->ToLineList().Text()), diary);
@@ -315,7 +328,8 @@ void TForm1Test::startStateWithDiary() {
 void TForm1Test::startWithoutDiaryReportsAndLeavesDiaryEmpty() {
   Window window(folder_->path());
   window.Create();
-  QCOMPARE(window.reporter.messages, QStringList{QStringLiteral("Unable to open file \"journal.vtp\".")});
+  QCOMPARE(window.reporter.messages,
+           QStringList{QStringLiteral("Unable to open file \"journal.vtp\".")});
   QCOMPARE(window.Memo(2)->toPlainText(), QString());
   QCOMPARE(window.Memo(2)->ToLineList().Text(), std::string());
   // Everything before the load was done.
@@ -334,16 +348,17 @@ void TForm1Test::convertersWriteTheirResults_data() {
   const QList<int> firstOut{7, 8};
   const QList<int> second{9, 10};
   const QList<int> secondOut{11, 12, 13, 14, 15, 16};
-  QTest::newRow("DMS to decimal") << "Button1" << first << QStringList{"55", "45", "30", "37", "37", "37.5"}
-                                  << firstOut << QStringList{"55.7583333333333", "37.6270833333333"};
-  QTest::newRow("DMS parts keep their signs") << "Button1" << first << QStringList{"-10", "30", "0", "10", "-30", "0"}
-                                              << firstOut << QStringList{"-9.5", "9.5"};
+  QTest::newRow("DMS to decimal") << "Button1" << first
+                                  << QStringList{"55", "45", "30", "37", "37", "37.5"} << firstOut
+                                  << QStringList{"55.7583333333333", "37.6270833333333"};
+  QTest::newRow("DMS parts keep their signs")
+      << "Button1" << first << QStringList{"-10", "30", "0", "10", "-30", "0"} << firstOut
+      << QStringList{"-9.5", "9.5"};
   QTest::newRow("decimal to DMS") << "Button3" << second << QStringList{"55.5", "-0.5"} << secondOut
                                   << QStringList{"55", "30", "0", "0", "-30", "0"};
-  QTest::newRow("decimal to DMS remainders") << "Button3" << second << QStringList{"45.1", "10.99999999"}
-                                             << secondOut
-                                             << QStringList{"45", "6", "5.11590769747272E-12", "10", "59",
-                                                            "59.999963999997"};
+  QTest::newRow("decimal to DMS remainders")
+      << "Button3" << second << QStringList{"45.1", "10.99999999"} << secondOut
+      << QStringList{"45", "6", "5.11590769747272E-12", "10", "59", "59.999963999997"};
 }
 
 void TForm1Test::convertersWriteTheirResults() {
@@ -400,21 +415,24 @@ void TForm1Test::badInputReportsFirstBadFieldAndKeepsResults_data() {
   QTest::addColumn<QString>("message");
   const QList<int> first{1, 2, 3, 4, 5, 6};
   const QList<int> second{9, 10};
-  QTest::newRow("all empty, first converter") << "Button1" << first << QStringList{"", "", "", "", "", ""}
-                                              << QList<int>{7, 8} << "\"\" is an invalid float.";
+  QTest::newRow("all empty, first converter")
+      << "Button1" << first << QStringList{"", "", "", "", "", ""} << QList<int>{7, 8}
+      << "\"\" is an invalid float.";
   QTest::newRow("latitude seconds before longitude degrees")
       << "Button1" << first << QStringList{"1", "2", "x", "y", "5", "6"} << QList<int>{7, 8}
       << "\"x\" is an invalid float.";
-  QTest::newRow("only the last field bad") << "Button1" << first << QStringList{"1", "2", "3", "4", "5", "6x"}
-                                           << QList<int>{7, 8} << "\"6x\" is an invalid float.";
-  QTest::newRow("all empty, second converter") << "Button3" << second << QStringList{"", ""}
-                                               << QList<int>{11, 12, 13, 14, 15, 16}
-                                               << "\"\" is an invalid float.";
-  QTest::newRow("latitude before longitude") << "Button3" << second << QStringList{"q", "w"}
-                                             << QList<int>{11, 12, 13, 14, 15, 16} << "\"q\" is an invalid float.";
-  QTest::newRow("bad longitude after a good latitude") << "Button3" << second << QStringList{"55.5", "Мост"}
-                                                       << QList<int>{11, 12, 13, 14, 15, 16}
-                                                       << "\"Мост\" is an invalid float.";
+  QTest::newRow("only the last field bad")
+      << "Button1" << first << QStringList{"1", "2", "3", "4", "5", "6x"} << QList<int>{7, 8}
+      << "\"6x\" is an invalid float.";
+  QTest::newRow("all empty, second converter")
+      << "Button3" << second << QStringList{"", ""} << QList<int>{11, 12, 13, 14, 15, 16}
+      << "\"\" is an invalid float.";
+  QTest::newRow("latitude before longitude")
+      << "Button3" << second << QStringList{"q", "w"} << QList<int>{11, 12, 13, 14, 15, 16}
+      << "\"q\" is an invalid float.";
+  QTest::newRow("bad longitude after a good latitude")
+      << "Button3" << second << QStringList{"55.5", "Мост"} << QList<int>{11, 12, 13, 14, 15, 16}
+      << "\"Мост\" is an invalid float.";
 }
 
 void TForm1Test::badInputReportsFirstBadFieldAndKeepsResults() {
@@ -430,7 +448,8 @@ void TForm1Test::badInputReportsFirstBadFieldAndKeepsResults() {
   for (int result : results) window.Edit(result)->setText(QStringLiteral("kept %1").arg(result));
   window.Click(button);
   QCOMPARE(window.reporter.messages, QStringList{message});
-  for (int result : results) QCOMPARE(window.Edit(result)->text(), QStringLiteral("kept %1").arg(result));
+  for (int result : results)
+    QCOMPARE(window.Edit(result)->text(), QStringLiteral("kept %1").arg(result));
   // A second failing click gives a second report.
   window.Click(button);
   QCOMPARE(window.reporter.messages, (QStringList{message, message}));
@@ -470,7 +489,8 @@ void TForm1Test::addWaypointAppendsComposedLine() {
   window.Click(QStringLiteral("Button5"));
   window.Click(QStringLiteral("Button5"));
   const QByteArray line =
-      "7,7,  1.5,  2.5,0,  0, 0, 3,         0,     65535,\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82, 0, 0,    0,   -777, "
+      "7,7,  1.5,  2.5,0,  0, 0, 3,         0,     65535,\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82, 0, 0,   "
+      " 0,   -777, "
       "6, 0,17,0,10.0,2,,,\r\n";
   QCOMPARE(QByteArray::fromStdString(window.Memo(1)->ToLineList().Text()), kHeader + line + line);
   QCOMPARE(window.Memo(1)->document()->blockCount(), 7);
@@ -508,11 +528,22 @@ void TForm1Test::saveDialogAppliesTheNameRule_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("written");
   QTest::addColumn<QString>("notWritten");
-  QTest::newRow("no extension gets .wpt") << "" << "points" << "points.wpt" << "points";
-  QTest::newRow("existing file without extension is replaced as typed") << "plain" << "plain" << "plain"
+  QTest::newRow("no extension gets .wpt") << ""
+                                          << "points"
+                                          << "points.wpt"
+                                          << "points";
+  QTest::newRow("existing file without extension is replaced as typed") << "plain"
+                                                                        << "plain"
+                                                                        << "plain"
                                                                         << "plain.wpt";
-  QTest::newRow("another extension is kept") << "" << "list.txt" << "list.txt" << "list.txt.wpt";
-  QTest::newRow("existing .wpt file is replaced") << "old.wpt" << "old.wpt" << "old.wpt" << "old.wpt.wpt";
+  QTest::newRow("another extension is kept") << ""
+                                             << "list.txt"
+                                             << "list.txt"
+                                             << "list.txt.wpt";
+  QTest::newRow("existing .wpt file is replaced") << "old.wpt"
+                                                  << "old.wpt"
+                                                  << "old.wpt"
+                                                  << "old.wpt.wpt";
 }
 
 void TForm1Test::saveDialogAppliesTheNameRule() {
@@ -521,7 +552,8 @@ void TForm1Test::saveDialogAppliesTheNameRule() {
   QFETCH(QString, written);
   QFETCH(QString, notWritten);
   WriteFile(QStringLiteral("journal.vtp"), "");
-  if (!existing.isEmpty()) WriteFile(existing, "old content that is longer than the header of a waypoint file....");
+  if (!existing.isEmpty())
+    WriteFile(existing, "old content that is longer than the header of a waypoint file....");
   Window window(folder_->path());
   window.Create();
   QCOMPARE(SaveAs(window, typed), QString());
@@ -547,7 +579,8 @@ void TForm1Test::saveDialogPrefillsThePreviousName() {
   });
   window.Click(QStringLiteral("Button6"));
   QCOMPARE(prefill, QStringLiteral("trip.wpt"));
-  QCOMPARE(ReadFile(QStringLiteral("trip.wpt")), QByteArray::fromStdString(window.Memo(1)->ToLineList().Text()));
+  QCOMPARE(ReadFile(QStringLiteral("trip.wpt")),
+           QByteArray::fromStdString(window.Memo(1)->ToLineList().Text()));
   QVERIFY(ReadFile(QStringLiteral("trip.wpt")).size() > kHeader.size());
 }
 
@@ -559,19 +592,21 @@ void TForm1Test::saveDialogCancelWritesNothing() {
   bool settingsAsStored = false;
   WhenSaveDialogShown(&window.form, [&shown, &settingsAsStored](QFileDialog& dialog) {
     shown = true;
-    settingsAsStored = dialog.objectName() == QStringLiteral("SaveDialog1") &&
-                       dialog.acceptMode() == QFileDialog::AcceptSave &&
-                       dialog.testOption(QFileDialog::DontUseNativeDialog) &&
-                       dialog.testOption(QFileDialog::DontConfirmOverwrite) &&
-                       dialog.defaultSuffix().isEmpty() &&
-                       dialog.nameFilters() == QStringList{QStringLiteral("Файлы путевых точек (*.wpt)")};
-    QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")), QStringLiteral("never"));
+    settingsAsStored =
+        dialog.objectName() == QStringLiteral("SaveDialog1") &&
+        dialog.acceptMode() == QFileDialog::AcceptSave &&
+        dialog.testOption(QFileDialog::DontUseNativeDialog) &&
+        dialog.testOption(QFileDialog::DontConfirmOverwrite) && dialog.defaultSuffix().isEmpty() &&
+        dialog.nameFilters() == QStringList{QStringLiteral("Файлы путевых точек (*.wpt)")};
+    QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")),
+                     QStringLiteral("never"));
     dialog.reject();
   });
   window.Click(QStringLiteral("Button6"));
   QVERIFY(shown);
   QVERIFY(settingsAsStored);
-  QCOMPARE(QDir().entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{QStringLiteral("journal.vtp")});
+  QCOMPARE(QDir().entryList(QDir::Files | QDir::NoDotAndDotDot),
+           QStringList{QStringLiteral("journal.vtp")});
   QCOMPARE(window.reporter.messages, QStringList());
 }
 
@@ -582,12 +617,15 @@ void TForm1Test::saveFailureIsReported() {
   window.Create();
   SaveAs(window, QStringLiteral("taken"));
   const QString path = QDir(folder_->path()).filePath(QStringLiteral("taken.wpt"));
-  QCOMPARE(window.reporter.messages, QStringList{QStringLiteral("Unable to create file \"%1\".").arg(path)});
+  QCOMPARE(window.reporter.messages,
+           QStringList{QStringLiteral("Unable to create file \"%1\".").arg(path)});
   QVERIFY(QFileInfo(path).isDir());
 }
 
 void TForm1Test::closeWritesDiaryTwiceWithExactBytes() {
-  const QByteArray diary = "\xEF\xBB\xBF" "a\r\nb\nc\xC2\xA0\rd";
+  const QByteArray diary =
+      "\xEF\xBB\xBF"
+      "a\r\nb\nc\xC2\xA0\rd";
   WriteFile(QStringLiteral("journal.vtp"), diary);
   Window window(folder_->path());
   window.Create();
@@ -626,7 +664,8 @@ void TForm1Test::failedCloseKeepsWindowOpenAndRetries() {
   QVERIFY(QDir().mkpath(QStringLiteral("journal.vtp/inside")));
   QVERIFY(!window.form.close());
   QVERIFY(window.form.isVisible());
-  QCOMPARE(window.reporter.messages, QStringList{QStringLiteral("Unable to create file \"journal.vtp\".")});
+  QCOMPARE(window.reporter.messages,
+           QStringList{QStringLiteral("Unable to create file \"journal.vtp\".")});
   QCOMPARE(window.Memo(2)->toPlainText(), QStringLiteral("kept text"));
   QVERIFY(!window.form.close());
   QCOMPARE(window.reporter.messages.size(), 2);
@@ -677,8 +716,9 @@ void TForm1Test::focusChainOfTheWindowReachesEveryControl() {
 // has); they once took the focus between the tabs and the page.
 void TForm1Test::tabBarScrollArrowsTakeNoFocus() {
   Window window(folder_->path());
-  const QList<QToolButton*> arrows =
-      window.Find<QTabWidget>(QStringLiteral("PageControl1"))->tabBar()->findChildren<QToolButton*>();
+  const QList<QToolButton*> arrows = window.Find<QTabWidget>(QStringLiteral("PageControl1"))
+                                         ->tabBar()
+                                         ->findChildren<QToolButton*>();
   QVERIFY(!arrows.isEmpty());
   for (QToolButton* arrow : arrows) QCOMPARE(arrow->focusPolicy(), Qt::NoFocus);
 }
@@ -687,12 +727,12 @@ void TForm1Test::tabOrder_data() {
   QTest::addColumn<int>("page");
   QTest::addColumn<QStringList>("order");
   QTest::newRow("converters") << 0
-                              << QStringList{"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7",
-                                             "Edit8", "Button1", "Button2", "Edit9", "Edit10", "Edit11",
-                                             "Edit12", "Edit13", "Edit14", "Edit15", "Edit16", "Button3",
-                                             "Button4"};
-  QTest::newRow("waypoints") << 1
-                             << QStringList{"Edit17", "Edit18", "Edit19", "Edit20", "Button5", "Memo1", "Button6"};
+                              << QStringList{"Edit1",  "Edit2",  "Edit3",  "Edit4",   "Edit5",
+                                             "Edit6",  "Edit7",  "Edit8",  "Button1", "Button2",
+                                             "Edit9",  "Edit10", "Edit11", "Edit12",  "Edit13",
+                                             "Edit14", "Edit15", "Edit16", "Button3", "Button4"};
+  QTest::newRow("waypoints") << 1 << QStringList{"Edit17",  "Edit18", "Edit19", "Edit20",
+                                                 "Button5", "Memo1",  "Button6"};
 }
 
 void TForm1Test::tabOrder() {

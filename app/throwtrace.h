@@ -13,7 +13,6 @@
 #endif
 #include <boost/stacktrace/frame.hpp>
 #include <boost/stacktrace/stacktrace.hpp>
-
 #include <optional>
 #include <typeinfo>
 

@@ -145,9 +145,8 @@ bool ConvertLines(Command command, LineReader& in, const ConvertContext& context
       SplitFields(line, fields);
       if (fields.count > kMaxFields) {
         // More fields than any form takes: report the count, not a field.
-        AppendError(FieldCountMessage(command == Command::Dms2dd ? "3 or 6" : "1 or 2",
-                                      fields.count),
-                    out);
+        AppendError(
+            FieldCountMessage(command == Command::Dms2dd ? "3 or 6" : "1 or 2", fields.count), out);
         ok = false;
       } else {
         ok = ConvertFields(command, std::span(fields.views.data(), fields.count), context, out);

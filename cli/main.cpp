@@ -11,8 +11,8 @@
 
 #include "cli/commands.h"
 #include "cli/stream.h"
-#include "numtext/numtext.h"
 #include "cli/wpt.h"
+#include "numtext/numtext.h"
 
 namespace {
 

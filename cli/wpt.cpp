@@ -76,9 +76,8 @@ std::optional<std::string> ParseEntry(std::string_view line, WaypointEntry& entr
   std::size_t count = 0;
   for (std::size_t start = 0;; ++count) {
     const std::size_t tab = line.find('\t', start);
-    const std::string_view field = line.substr(start, tab == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : tab - start);
+    const std::string_view field =
+        line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
     if (count < 4) fields[count]->assign(field);
     if (tab == std::string_view::npos) break;
     start = tab + 1;
@@ -86,7 +85,8 @@ std::optional<std::string> ParseEntry(std::string_view line, WaypointEntry& entr
   ++count;
   if (count != 4) {
     return "expected 4 fields separated by tabs (number, latitude, longitude, description), "
-           "found " + std::to_string(count);
+           "found " +
+           std::to_string(count);
   }
   return std::nullopt;
 }

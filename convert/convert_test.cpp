@@ -119,9 +119,9 @@ TEST(ConverterErrors, QuoteTheFirstBadTextInArgumentOrder) {
   struct Case {
     std::string_view degrees, minutes, seconds, reported;
   };
-  for (const Case& c : {Case{"", "", "", ""}, Case{"x", "1e", "55,5", "x"},
-                        Case{"55", "1e", "55,5", "1e"}, Case{"55", "45", "55,5", "55,5"},
-                        Case{"55", " 45 ", "- 5", "- 5"}}) {
+  for (const Case& c :
+       {Case{"", "", "", ""}, Case{"x", "1e", "55,5", "x"}, Case{"55", "1e", "55,5", "1e"},
+        Case{"55", "45", "55,5", "55,5"}, Case{"55", " 45 ", "- 5", "- 5"}}) {
     try {
       (void)DmsTextToDecimalText(c.degrees, c.minutes, c.seconds, kWindow);
       ADD_FAILURE() << "accepted (" << c.degrees << ", " << c.minutes << ", " << c.seconds << ")";
@@ -139,8 +139,9 @@ TEST(TruncateThroughInt64, TruncatesTowardZeroInsideTheRange) {
   struct Case {
     double in, out;
   };
-  for (const Case& c : {Case{2.9, 2.0}, Case{-2.9, -2.0}, Case{0x1.fffffffffffffp+62, 0x1.fffffffffffffp+62},
-                        Case{-kTwoTo63, -kTwoTo63}, Case{0.25, 0.0}}) {
+  for (const Case& c :
+       {Case{2.9, 2.0}, Case{-2.9, -2.0}, Case{0x1.fffffffffffffp+62, 0x1.fffffffffffffp+62},
+        Case{-kTwoTo63, -kTwoTo63}, Case{0.25, 0.0}}) {
     EXPECT_EQ(TruncateThroughInt64(c.in), c.out) << c.in;
   }
   // The integer has no negative zero.
@@ -156,10 +157,10 @@ TEST(ConvertRegression, OutOfRangeTruncationWasAnUndefinedCast) {
   struct Case {
     double in, out;
   };
-  for (const Case& c : {Case{kInf, kTwoTo63}, Case{-kInf, -kTwoTo63}, Case{1e300, kTwoTo63},
-                        Case{-1e300, -kTwoTo63}, Case{kTwoTo63, kTwoTo63},
-                        Case{-0x1.0000000000001p+63, -kTwoTo63},
-                        Case{std::numeric_limits<double>::quiet_NaN(), 0.0}}) {
+  for (const Case& c :
+       {Case{kInf, kTwoTo63}, Case{-kInf, -kTwoTo63}, Case{1e300, kTwoTo63},
+        Case{-1e300, -kTwoTo63}, Case{kTwoTo63, kTwoTo63}, Case{-0x1.0000000000001p+63, -kTwoTo63},
+        Case{std::numeric_limits<double>::quiet_NaN(), 0.0}}) {
     EXPECT_EQ(TruncateThroughInt64(c.in), c.out) << c.in;
   }
 

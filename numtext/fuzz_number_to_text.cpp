@@ -38,7 +38,8 @@ void CheckShape(double v, const std::string& text) {
   }
   if (digits == 0 || digits > 15) Fail("digit count", v, text);
   if (points > 1) Fail("several points", v, text);
-  if (points == 1 && (mantissa.back() == '0' || mantissa.back() == '.')) Fail("trailing zero or point", v, text);
+  if (points == 1 && (mantissa.back() == '0' || mantissa.back() == '.'))
+    Fail("trailing zero or point", v, text);
   if (mantissa[std::signbit(v) ? 1 : 0] == '.') Fail("no digit before the point", v, text);
 
   if (e != std::string::npos) {

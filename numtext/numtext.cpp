@@ -261,14 +261,19 @@ void FractionDigits(double x, int p, DigitString& s) {
     constexpr std::uint64_t kFrom2 = ((std::uint64_t{1} << 53) + 9) / 10;
     constexpr std::uint64_t kFrom4 = ((std::uint64_t{1} << 54) + 9) / 10;
     constexpr std::uint64_t kFrom8 = ((std::uint64_t{1} << 55) + 9) / 10;
-    static_assert(kFrom2 * 10 >= (std::uint64_t{1} << 53) && (kFrom2 - 1) * 10 < (std::uint64_t{1} << 53));
-    static_assert(kFrom4 * 10 >= (std::uint64_t{1} << 54) && (kFrom4 - 1) * 10 < (std::uint64_t{1} << 54));
-    static_assert(kFrom8 * 10 >= (std::uint64_t{1} << 55) && (kFrom8 - 1) * 10 < (std::uint64_t{1} << 55));
+    static_assert(kFrom2 * 10 >= (std::uint64_t{1} << 53) &&
+                  (kFrom2 - 1) * 10 < (std::uint64_t{1} << 53));
+    static_assert(kFrom4 * 10 >= (std::uint64_t{1} << 54) &&
+                  (kFrom4 - 1) * 10 < (std::uint64_t{1} << 54));
+    static_assert(kFrom8 * 10 >= (std::uint64_t{1} << 55) &&
+                  (kFrom8 - 1) * 10 < (std::uint64_t{1} << 55));
     // Exact: a multiple of 2^-52 below 1.0 times 2^52.
-    std::uint64_t f = static_cast<std::uint64_t>((x - static_cast<double>(whole)) * static_cast<double>(kUnit));
+    std::uint64_t f =
+        static_cast<std::uint64_t>((x - static_cast<double>(whole)) * static_cast<double>(kUnit));
     for (; j < p; ++j) {
       const std::uint64_t product = f * 10;
-      const unsigned dropped = static_cast<unsigned>(f >= kFrom2) + static_cast<unsigned>(f >= kFrom4) +
+      const unsigned dropped = static_cast<unsigned>(f >= kFrom2) +
+                               static_cast<unsigned>(f >= kFrom4) +
                                static_cast<unsigned>(f >= kFrom8);
       const std::uint64_t mask = (std::uint64_t{1} << dropped) - 1;
       const std::uint64_t odd = (product >> dropped) & static_cast<std::uint64_t>(dropped != 0);
@@ -300,7 +305,8 @@ DigitString GenerateDigits(double x, DigitMode mode) {
     // y / 10.0 > 1 - epsilon exactly when y >= 10.0 (division rounds
     // monotonically, and the double below 10.0 divides to 1 - 2^-52 = 1 -
     // epsilon), so the one division that would fail is not made.
-    static_assert(10.0 / 10.0 > kOneMinusEpsilon && !(0x1.3ffffffffffffp+3 / 10.0 > kOneMinusEpsilon));
+    static_assert(10.0 / 10.0 > kOneMinusEpsilon &&
+                  !(0x1.3ffffffffffffp+3 / 10.0 > kOneMinusEpsilon));
     while (y(n) >= 10.0) {
       const double next = y(n) / 10.0;
       ++n;
@@ -529,7 +535,8 @@ std::string NumberToText(double value, const NumberTextSettings& settings) {
   // stands at position 2 or 3), so the digits of the fixed mode serve both.
   const DigitString digits = GenerateDigits(magnitude, DigitMode::kFixed);
   const std::size_t pointPosition =
-      (negative ? 1u : 0u) + (digits.exponent >= 0 ? static_cast<std::size_t>(digits.exponent) + 2 : 2);
+      (negative ? 1u : 0u) +
+      (digits.exponent >= 0 ? static_cast<std::size_t>(digits.exponent) + 2 : 2);
   if (pointPosition > 16) return Finish(text, ScientificForm(digits, negative, text), settings);
 
   const char* end = FixedForm(digits, negative, text);

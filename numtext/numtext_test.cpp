@@ -1,11 +1,12 @@
 #include "numtext/numtext.h"
 
 #include <gtest/gtest.h>
-
-#include <bit>
-#include <clocale>
 #include <locale.h>
+
+#include <algorithm>
+#include <bit>
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +15,6 @@
 #include <limits>
 #include <optional>
 #include <random>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,20 +66,22 @@ double LoopPowerOfTen(int n) {
 struct Example {
   enum class Kind { kParseSection, kFormatSection, kParse, kReject, kFormat } kind;
   NumberTextSettings settings{};
-  std::string text;      // input text (parse) or expected text (format)
-  double value = 0.0;    // expected value (parse) or input value (format)
-  std::string line;      // as written in the header
+  std::string text;    // input text (parse) or expected text (format)
+  double value = 0.0;  // expected value (parse) or input value (format)
+  std::string line;    // as written in the header
 };
 
 std::string Quoted(char c) { return std::string("'") + c + "'"; }
 
 Example ParseSection(NumberTextSettings s) {
   return {Example::Kind::kParseSection, s, "", 0.0,
-          "TextToNumber(text, {" + Quoted(s.decimalSeparator) + ", " + Quoted(s.thousandSeparator) + "}):"};
+          "TextToNumber(text, {" + Quoted(s.decimalSeparator) + ", " + Quoted(s.thousandSeparator) +
+              "}):"};
 }
 Example FormatSection(NumberTextSettings s) {
   return {Example::Kind::kFormatSection, s, "", 0.0,
-          "NumberToText(value, {" + Quoted(s.decimalSeparator) + ", " + Quoted(s.thousandSeparator) + "}):"};
+          "NumberToText(value, {" + Quoted(s.decimalSeparator) + ", " +
+              Quoted(s.thousandSeparator) + "}):"};
 }
 
 #define PARSES(text, value) \
@@ -264,7 +266,8 @@ TEST(TextToNumber, PowersOfTenAreRepeatedProducts) {
     SCOPED_TRACE(n);
     const double up = TextToNumber("1e" + std::to_string(n), kDefault);
     const double down = TextToNumber("1e-" + std::to_string(n), kDefault);
-    const double expectedUp = n > 306 ? LoopPowerOfTen(306) * LoopPowerOfTen(n - 306) : LoopPowerOfTen(n);
+    const double expectedUp =
+        n > 306 ? LoopPowerOfTen(306) * LoopPowerOfTen(n - 306) : LoopPowerOfTen(n);
     const double expectedDown =
         n > 306 ? 1.0 / LoopPowerOfTen(306) / LoopPowerOfTen(n - 306) : 1.0 / LoopPowerOfTen(n);
     EXPECT_TRUE(SameDouble(expectedUp, up));
@@ -313,13 +316,14 @@ TEST(TextToNumberRegression, ZeroMantissaWithHugeExponentIsZeroNotNan) {
     const char* text;
     double expected;
   } cases[] = {
-      {"0e614", 0.0},  {"0e615", 0.0},         {"-0e615", -0.0},
+      {"0e614", 0.0},     {"0e615", 0.0},     {"-0e615", -0.0},
       {"0.000e700", 0.0}, {"+00e99999", 0.0}, {"-.0E+1000", -0.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_TRUE(SameDouble(c.expected, TextToNumber(c.text, kDefault)));
-    EXPECT_EQ(NumberToText(TextToNumber(c.text, kDefault), kDefault), std::signbit(c.expected) ? "-0" : "0");
+    EXPECT_EQ(NumberToText(TextToNumber(c.text, kDefault), kDefault),
+              std::signbit(c.expected) ? "-0" : "0");
   }
 }
 
@@ -328,12 +332,10 @@ TEST(TextToNumber, MessageQuotesTheTextExactlyAsPassed) {
     std::string text;
     NumberTextSettings settings;
   } cases[] = {
-      {"", kDefault},
-      {"   ", kDefault},
-      {" 55,5 ", kDefault},               // untrimmed
-      {"1,5x", {',', ' '}},               // not the text after replacement
-      {"\"quoted\"", kDefault},
-      {"\xD0\x9F\xD1\x80\xD0\xB8", kDefault},  // UTF-8 letters
+      {"", kDefault},           {"   ", kDefault},
+      {" 55,5 ", kDefault},  // untrimmed
+      {"1,5x", {',', ' '}},  // not the text after replacement
+      {"\"quoted\"", kDefault}, {"\xD0\x9F\xD1\x80\xD0\xB8", kDefault},  // UTF-8 letters
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -379,7 +381,11 @@ TEST(TextToNumber, SettingsDecideWhatIsAccepted) {
       {"\t5 ", blankDecimal, 5.0},
   };
   // An inner NUL byte is just another bad byte.
-  EXPECT_THROW((void)TextToNumber(std::string("7\0" "8", 3), kDefault), ConversionError);
+  EXPECT_THROW((void)TextToNumber(std::string("7\0"
+                                              "8",
+                                              3),
+                                  kDefault),
+               ConversionError);
   for (const auto& c : cases) {
     SCOPED_TRACE("\"" + c.text + "\" with '" + c.settings.decimalSeparator + "' '" +
                  c.settings.thousandSeparator + "'");
@@ -644,7 +650,8 @@ std::string Fixed(double v) {
   std::string text = std::signbit(v) ? "-" : "";
   std::string decimals;
   if (s.e >= 0) {
-    std::string whole = digits.substr(0, std::min(digits.size(), static_cast<std::size_t>(s.e) + 1));
+    std::string whole =
+        digits.substr(0, std::min(digits.size(), static_cast<std::size_t>(s.e) + 1));
     whole.resize(static_cast<std::size_t>(s.e) + 1, '0');
     decimals = digits.size() > whole.size() ? digits.substr(whole.size()) : "";
     text += whole + ".";
@@ -685,7 +692,8 @@ TEST(NumberToText, AgreesWithThePlainStepsOnManyValues) {
         v = degrees(random);
         break;
       case 2:  // every binade from 2^-80 to 2^80
-        v = std::ldexp(1.0 + static_cast<double>(random() >> 11) * 0x1p-53, static_cast<int>(random() % 161) - 80);
+        v = std::ldexp(1.0 + static_cast<double>(random() >> 11) * 0x1p-53,
+                       static_cast<int>(random() % 161) - 80);
         break;
       default:  // short decimals, where ties and carries live
         v = static_cast<double>(static_cast<std::int64_t>(random() % 2000001) - 1000000) /
@@ -758,7 +766,8 @@ TEST(TextToNumber, AgreesWithThePlainStepsOnManyTexts) {
     }
     text.push_back('e');
     text.append(std::to_string(exponent));
-    ASSERT_TRUE(SameDouble(PlainTextValue(negative, digits, decimals, exponent), TextToNumber(text, kDefault)))
+    ASSERT_TRUE(SameDouble(PlainTextValue(negative, digits, decimals, exponent),
+                           TextToNumber(text, kDefault)))
         << text;
   }
 }

@@ -150,7 +150,8 @@ class TemporaryFile {
     }
     // Whoever holds the lock of the file that bears the name owns the name.
     // While we waited, its owner may have renamed it away or removed it.
-    struct stat mine {}, named {};
+    struct stat mine {
+    }, named{};
     if (::fstat(fd.get(), &mine) != 0) throw FileCreateError(fileName);
     if (::fstatat(folder_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) return false;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -22,8 +23,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "storage/fileio.h"
 #include "storage/test_support.h"
@@ -80,13 +79,13 @@ TEST(Utf8Repair, ValidTextIsKeptByteForByte) {
   const std::string cases[] = {
       "",
       "abc",
-      "\xEF\xBB\xBFx\r\n",                        // byte-order mark
-      "a\0b"s,                                    // NUL
-      "\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82",         // Мост
-      "\xED\x9F\xBF\xEE\x80\x80",                 // U+D7FF, U+E000: beside the surrogates
-      "\xEF\xBF\xBF\xF0\x90\x80\x80",             // U+FFFF, U+10000
-      "\xF4\x8F\xBF\xBF",                         // U+10FFFF
-      "\xC2\x80\xDF\xBF\xE0\xA0\x80",             // smallest two- and three-byte forms
+      "\xEF\xBB\xBFx\r\n",                 // byte-order mark
+      "a\0b"s,                             // NUL
+      "\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82",  // Мост
+      "\xED\x9F\xBF\xEE\x80\x80",          // U+D7FF, U+E000: beside the surrogates
+      "\xEF\xBF\xBF\xF0\x90\x80\x80",      // U+FFFF, U+10000
+      "\xF4\x8F\xBF\xBF",                  // U+10FFFF
+      "\xC2\x80\xDF\xBF\xE0\xA0\x80",      // smallest two- and three-byte forms
   };
   for (const std::string& bytes : cases) {
     const RepairedUtf8 r = RepairUtf8(bytes);
@@ -103,17 +102,21 @@ TEST(Utf8Repair, EachMaximalIllFormedSubpartBecomesOneReplacement) {
   };
   const Case cases[] = {
       {"\x80", R},
-      {"a\xFF" "b", "a" + R + "b"},
-      {"\xC0\xAF", R + R},                      // C0 never starts a sequence
+      {"a\xFF"
+       "b",
+       "a" + R + "b"},
+      {"\xC0\xAF", R + R},  // C0 never starts a sequence
       {"\xC1\xBF", R + R},
-      {"\xE0\x80\xAF", R + R + R},              // overlong: E0 needs A0..BF next
-      {"\xF0\x8F\xBF\xBF", R + R + R + R},      // overlong four-byte form
-      {"\xED\xA0\x80", R + R + R},              // surrogate U+D800
-      {"\xED\xBF\xBF", R + R + R},              // surrogate U+DFFF
-      {"\xF4\x90\x80\x80", R + R + R + R},      // above U+10FFFF
+      {"\xE0\x80\xAF", R + R + R},          // overlong: E0 needs A0..BF next
+      {"\xF0\x8F\xBF\xBF", R + R + R + R},  // overlong four-byte form
+      {"\xED\xA0\x80", R + R + R},          // surrogate U+D800
+      {"\xED\xBF\xBF", R + R + R},          // surrogate U+DFFF
+      {"\xF4\x90\x80\x80", R + R + R + R},  // above U+10FFFF
       {"\xF5\x80", R + R},
-      {"\xF0\x9F\x98", R},                      // cut short at the end
-      {"\xE2\x82" "a", R + "a"},                // cut short before a letter
+      {"\xF0\x9F\x98", R},  // cut short at the end
+      {"\xE2\x82"
+       "a",
+       R + "a"},  // cut short before a letter
       {"\xC2", R},
       {"\xD0\x9C\xD0", "\xD0\x9C" + R},
       // The example of the Unicode standard for maximal subparts.
@@ -165,7 +168,8 @@ TEST_F(LineListFile, ReadThenWriteReproducesTheFileByteForByte) {
       "a\rb\r",
       "a\r\nb\nc\rd",
       "\xEF\xBB\xBFOziExplorer\r\n",
-      "\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82\r\n\xD0\xB4\xD0\xBD\xD0\xB5\xD0\xB2\xD0\xBD\xD0\xB8\xD0\xBA",
+      "\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82\r\n\xD0\xB4\xD0\xBD\xD0\xB5\xD0\xB2\xD0\xBD\xD0\xB8\xD0"
+      "\xBA",
       "before\0after"s,
       "\xF0\x9F\x97\xBA map",
   };
@@ -191,8 +195,7 @@ TEST_F(LineListFile, UndecodableBytesAreReplacedAndReported) {
 
 TEST_F(LineListFile, ReadFailuresNameTheFileAndKeepTheText) {
   const std::string cases[] = {
-      Path("missing.txt").string(),
-      "relative-missing.vtp",
+      Path("missing.txt").string(), "relative-missing.vtp",
       dir_.string(),  // a folder
   };
   for (const std::string& name : cases) {
@@ -211,10 +214,10 @@ TEST_F(LineListFile, TargetsThatCannotBeCreatedRaiseFileCreateErrorAndChangeNoth
   fs::create_directory(Path("folder"));
   WriteBytes(Path("plain"), "plain");
   const std::string cases[] = {
-      Path("folder").string(),             // a folder of that name is in the way
-      Path("missing/x.wpt").string(),      // a missing folder
-      Path("plain/x.wpt").string(),        // a file where a folder should be
-      Path("folder").string() + "/",       // a name that can only be a folder
+      Path("folder").string(),         // a folder of that name is in the way
+      Path("missing/x.wpt").string(),  // a missing folder
+      Path("plain/x.wpt").string(),    // a file where a folder should be
+      Path("folder").string() + "/",   // a name that can only be a folder
       "",
   };
   const std::vector<std::string> before = Entries(dir_);
@@ -312,7 +315,8 @@ TEST_F(LineListFile, ASymbolicLinkStaysAndTheFileItLeadsToIsReplaced) {
     EXPECT_EQ(ReadBytes(Path("real/file.vtp")), text);
   }
   EXPECT_EQ(Entries(Path("real")), (std::vector<std::string>{"file.vtp", "same-folder"}));
-  EXPECT_EQ(Entries(Path("links")), (std::vector<std::string>{"absolute", "chain", "other-folder"}));
+  EXPECT_EQ(Entries(Path("links")),
+            (std::vector<std::string>{"absolute", "chain", "other-folder"}));
 
   // A dangling link gets its file created where it points.
   fs::create_symlink("../real/created.vtp", Path("links/dangling"));

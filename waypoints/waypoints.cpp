@@ -12,6 +12,7 @@ void SeedWaypointList(LineList& list) {
 std::string ComposeWaypointLine(const WaypointEntry& entry) {
   // The 24 fields of an OziExplorer 1.1 waypoint line as 48 pieces; the
   // blanks in front of the fixed values belong to the format as written.
+  // clang-format off
   const std::array<std::string_view, 48> pieces = {
       entry.PointNumber, ",",                  // 1 number
       entry.PointNumber, ",",                  // 2 name
@@ -32,6 +33,7 @@ std::string ComposeWaypointLine(const WaypointEntry& entry) {
       " ", "0", ",",                           // 17 font style
       "17,0,10.0,2,,,",                        // 18..24, the fixed tail
   };
+  // clang-format on
   std::size_t size = 0;
   for (const std::string_view piece : pieces) size += piece.size();
   std::string line;
@@ -44,7 +46,8 @@ std::string ApplyDefaultExtension(std::string_view path, bool existsAsTyped) {
   const auto slash = path.rfind('/');
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   std::string result(path);
-  if (!existsAsTyped && name.find('.') == std::string_view::npos) result.append(WaypointFileExtension);
+  if (!existsAsTyped && name.find('.') == std::string_view::npos)
+    result.append(WaypointFileExtension);
   return result;
 }
 

@@ -1,9 +1,9 @@
 #include "waypoints/waypoints.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace vistopa {
 namespace {
@@ -59,8 +59,8 @@ TEST(WaypointLine, TypedTextsGoInUnchanged) {
     const std::string line = ComposeWaypointLine(c.entry);
     EXPECT_EQ(line, c.line);
     const WaypointEntry& e = c.entry;
-    EXPECT_EQ(line.size(), 83 + 2 * e.PointNumber.size() + e.Latitude.size() +
-                               e.Longitude.size() + e.Description.size());
+    EXPECT_EQ(line.size(), 83 + 2 * e.PointNumber.size() + e.Latitude.size() + e.Longitude.size() +
+                               e.Description.size());
   }
 }
 
