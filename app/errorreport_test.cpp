@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "application.h"
+#include "tests/box_answerer.h"
 
 // Raises the error whose trace the log must show. Not inlined and not in an
 // anonymous namespace, so that its name survives an optimised build.
@@ -41,83 +42,9 @@ std::exception_ptr Raised(const std::function<void()>& raise) {
   return {};
 }
 
-// What one error box showed.
-struct SeenBox {
-  QString title;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  Qt::TextFormat format = Qt::AutoText;
-  QStringList buttonTexts;
-  QList<QMessageBox::ButtonRole> roles;
-  QString defaultButton;
-  QString escapeButton;
-};
-
-enum class Answer { OkButton, CancelButton, EscapeKey, EscapeOnOk, CloseWindow };
-
-// Watches for the error box while it is open, notes what it shows and answers.
-class BoxAnswerer : public QObject {
- public:
-  explicit BoxAnswerer(std::vector<Answer> answers, std::function<void()> whileOpen = {})
-      : answers_(std::move(answers)), whileOpen_(std::move(whileOpen)) {
-    timer_.setInterval(10);
-    connect(&timer_, &QTimer::timeout, this, &BoxAnswerer::Poll);
-    timer_.start();
-  }
-  const std::vector<SeenBox>& seen() const { return seen_; }
-
- private:
-  void Poll() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    // Each box is answered once (two boxes in a row may share an address).
-    if (box == nullptr || box->property("answered").toBool()) return;
-    box->setProperty("answered", true);
-    SeenBox s;
-    s.title = box->windowTitle();
-    s.text = box->text();
-    s.icon = box->icon();
-    s.format = box->textFormat();
-    for (QAbstractButton* b : box->buttons()) {
-      s.buttonTexts << b->text();
-      s.roles << box->buttonRole(b);
-    }
-    if (box->defaultButton() != nullptr) s.defaultButton = box->defaultButton()->text();
-    if (box->escapeButton() != nullptr) s.escapeButton = box->escapeButton()->text();
-    seen_.push_back(s);
-    if (whileOpen_) {
-      auto task = std::exchange(whileOpen_, {});
-      task();
-    }
-    const Answer answer = answers_.empty() ? Answer::OkButton : answers_.front();
-    if (!answers_.empty()) answers_.erase(answers_.begin());
-    QAbstractButton* ok = nullptr;
-    QAbstractButton* cancel = nullptr;
-    for (QAbstractButton* b : box->buttons()) (b->text() == "&OK" ? ok : cancel) = b;
-    switch (answer) {
-      case Answer::OkButton:
-        ok->click();
-        break;
-      case Answer::CancelButton:
-        cancel->click();
-        break;
-      case Answer::EscapeKey:
-        QTest::keyClick(box, Qt::Key_Escape);
-        break;
-      case Answer::EscapeOnOk:
-        ok->setFocus();
-        QTest::keyClick(ok, Qt::Key_Escape);
-        break;
-      case Answer::CloseWindow:
-        box->close();
-        break;
-    }
-  }
-
-  QTimer timer_;
-  std::vector<Answer> answers_;
-  std::function<void()> whileOpen_;
-  std::vector<SeenBox> seen_;
-};
+using vistopa::testing::Answer;
+using vistopa::testing::BoxAnswerer;
+using vistopa::testing::SeenBox;
 
 QStringList LogLines(const QString& folder) {
   QFile file(folder + "/lcldebug.log");
@@ -153,7 +80,9 @@ int RunChild(std::string_view which, const QString& logFolder) {
       reporter.DeliverMessage([] { RaiseFromNamedFunction("second error"); });
     };
   }
-  BoxAnswerer answerer(answers, whileOpen);
+  BoxAnswerer answerer(answers, [&whileOpen](QMessageBox&) {
+    if (whileOpen) std::exchange(whileOpen, {})();
+  });
   reporter.DeliverMessage([] { RaiseFromNamedFunction("first error"); });
   std::printf("HandleException returned\n");
   return 3;

@@ -6,20 +6,21 @@
 # start-up, RunProgram). Target: within 1.10 x the bare window on both.
 # Also lists the files of the run folder and of the project that start-up
 # opens: only "journal.vtp" may appear.
-#   bench/startup.sh [BUILD_DIR]     (default build/default, the optimised
-#                                     build; the two programs are built there)
+#   bench/startup.sh [BUILD_DIR]     (default build/bench, the optimised
+#                                     build of the bench preset; the two
+#                                     programs are built there)
 # Needs hyperfine, GNU time (package "time") and strace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=${1:-build/default}
+build=${1:-build/bench}
 case $build in /*) ;; *) build=$root/$build ;; esac
 runs=${RUNS:-40}
 
-[ -f "$build/CMakeCache.txt" ] || cmake --preset default >/dev/null
+[ -f "$build/CMakeCache.txt" ] || cmake --preset bench >/dev/null
 cmake --build "$build" --target vistopa_startup_probe vistopa_bare_window -j "$(nproc)" >&2
-probe=$build/app/vistopa_startup_probe
-bare=$build/app/vistopa_bare_window
+probe=$build/bench/vistopa_startup_probe
+bare=$build/bench/vistopa_bare_window
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

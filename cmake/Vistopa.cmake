@@ -5,6 +5,11 @@ add_library(vistopa_warnings INTERFACE)
 target_compile_options(vistopa_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Werror -Wshadow -Wconversion -Wno-sign-conversion)
 
+# Every double operation is rounded on its own, everywhere: no fused
+# multiply-add. Number text, the converter and the tests that compare their
+# results bit for bit all rely on it.
+add_compile_options(-ffp-contract=off)
+
 if(VISTOPA_SANITIZE)
   # GCC's "undefined" leaves double-to-integer overflow unchecked; add it.
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/test_support.h"
+#include "tests/file_test_support.h"
 
 namespace vistopa {
 namespace {

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "storage/fileio.h"
-#include "storage/test_support.h"
+#include "tests/file_test_support.h"
 #include "storage/utf8.h"
 
 namespace vistopa {

@@ -8,15 +8,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "program.h"
+#include "tests/box_answerer.h"
 #include "tform1.h"
 
 namespace {
@@ -33,10 +34,12 @@ class Photographer : public QObject, public vistopa::StartupObserver {
 
   void ApplicationCreated(QApplication& /*app*/) override {
     if (pages_) return;
-    poll_ = std::make_unique<QTimer>();
-    poll_->setInterval(50);
-    connect(poll_.get(), &QTimer::timeout, this, &Photographer::PhotographBox);
-    poll_->start();
+    // The box of a first start: photographed, then answered OK.
+    answerer_ = std::make_unique<vistopa::testing::BoxAnswerer>(
+        std::vector<vistopa::testing::Answer>{}, [this](QMessageBox& box) {
+          QTest::qWait(200);
+          if (!Save(box, folder_ + "/screenshot-error-box.png")) ++failures_;
+        });
   }
 
   void WindowShown(TForm1& form) override {
@@ -82,21 +85,10 @@ class Photographer : public QObject, public vistopa::StartupObserver {
     QCoreApplication::exit(failures_);  // no close: the sample diary stays as it was
   }
 
-  void PhotographBox() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible()) return;
-    poll_->stop();
-    QTest::qWait(200);
-    if (!Save(*box, folder_ + "/screenshot-error-box.png")) ++failures_;
-    for (QAbstractButton* button : box->buttons()) {
-      if (box->buttonRole(button) == QMessageBox::AcceptRole) button->click();
-    }
-  }
-
   bool pages_;
   QString folder_;
   TForm1* form_ = nullptr;
-  std::unique_ptr<QTimer> poll_;
+  std::unique_ptr<vistopa::testing::BoxAnswerer> answerer_;
   int failures_ = 0;
 };
 

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -25,8 +24,10 @@
 #include <deque>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "program.h"
+#include "tests/box_answerer.h"
 #include "tform1.h"
 
 namespace {
@@ -40,15 +41,14 @@ void Say(const QString& line) {
 
 class Driver : public QObject, public vistopa::StartupObserver {
  public:
-  Driver(std::deque<QString> answers, std::deque<QString> steps)
+  Driver(std::vector<vistopa::testing::Answer> answers, std::deque<QString> steps)
       : answers_(std::move(answers)), steps_(std::move(steps)) {}
 
   void ApplicationCreated(QApplication& /*app*/) override {
     // Boxes can come before the window (FormCreate), so watch from here on.
-    poll_ = std::make_unique<QTimer>();
-    poll_->setInterval(10);
-    connect(poll_.get(), &QTimer::timeout, this, &Driver::AnswerBox);
-    poll_->start();
+    answerer_ = std::make_unique<vistopa::testing::BoxAnswerer>(
+        std::move(answers_),
+        [](QMessageBox& box) { Say("BOX " + box.windowTitle() + "|" + box.text()); });
   }
 
   void WindowShown(TForm1& form) override {
@@ -67,22 +67,6 @@ class Driver : public QObject, public vistopa::StartupObserver {
   }
 
  private:
-  void AnswerBox() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || box->property("answered").toBool()) return;
-    box->setProperty("answered", true);
-    Say("BOX " + box->windowTitle() + "|" + box->text());
-    const QString answer = answers_.empty() ? QString("ok") : answers_.front();
-    if (!answers_.empty()) answers_.pop_front();
-    for (QAbstractButton* button : box->buttons()) {
-      const bool isOk = box->buttonRole(button) == QMessageBox::AcceptRole;
-      if (isOk == (answer == "ok")) {
-        QTest::mouseClick(button, Qt::LeftButton);
-        return;
-      }
-    }
-  }
-
   void NextStep() {
     if (steps_.empty()) {
       if (form_->isVisible()) {
@@ -109,20 +93,24 @@ class Driver : public QObject, public vistopa::StartupObserver {
     QTimer::singleShot(0, this, &Driver::NextStep);
   }
 
-  std::deque<QString> answers_;
+  std::vector<vistopa::testing::Answer> answers_;
   std::deque<QString> steps_;
-  std::unique_ptr<QTimer> poll_;
+  std::unique_ptr<vistopa::testing::BoxAnswerer> answerer_;
   TForm1* form_ = nullptr;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::deque<QString> answers;
+  std::vector<vistopa::testing::Answer> answers;
   std::deque<QString> steps;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view option = argv[i];
-    if (option == "--answer") answers.push_back(QString::fromLocal8Bit(argv[i + 1]));
+    if (option == "--answer") {
+      answers.push_back(std::string_view(argv[i + 1]) == "ok"
+                            ? vistopa::testing::Answer::OkButton
+                            : vistopa::testing::Answer::CancelButton);
+    }
     if (option == "--step") steps.push_back(QString::fromLocal8Bit(argv[i + 1]));
   }
   int qtArgc = 1;
