@@ -1,5 +1,7 @@
 #include "storage/linelist.h"
 
+#include <utility>
+
 #include "storage/fileio.h"
 #include "storage/utf8.h"
 
@@ -15,13 +17,16 @@ std::string Quoted(std::string_view prefix, std::string_view fileName) {
 
 }  // namespace
 
+FileError::FileError(std::string message)
+    : std::runtime_error(message), message_(std::move(message)) {}
+
 FileOpenError::FileOpenError(std::string_view fileName)
-    : std::runtime_error(Quoted("Unable to open file \"", fileName)) {}
+    : FileError(Quoted("Unable to open file \"", fileName)) {}
 
 FileCreateError::FileCreateError(std::string_view fileName)
-    : std::runtime_error(Quoted("Unable to create file \"", fileName)) {}
+    : FileError(Quoted("Unable to create file \"", fileName)) {}
 
-FileWriteError::FileWriteError() : std::runtime_error("Stream write error") {}
+FileWriteError::FileWriteError() : FileError("Stream write error") {}
 
 void LineList::AppendLine(std::string_view line) {
   if (!text_.empty() && text_.back() != '\r' && text_.back() != '\n') text_.append("\r\n");

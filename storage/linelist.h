@@ -7,18 +7,29 @@
 
 namespace vistopa {
 
+// What the file errors share: the message, whole. what() gives it as a C
+// string, which ends at a NUL byte; message() gives every byte.
+class FileError : public std::runtime_error {
+ public:
+  explicit FileError(std::string message);
+  const std::string& message() const noexcept { return message_; }
+
+ private:
+  std::string message_;
+};
+
 // "Unable to open file "<name>""
-class FileOpenError : public std::runtime_error {
+class FileOpenError : public FileError {
  public:
   explicit FileOpenError(std::string_view fileName);
 };
 // "Unable to create file "<name>""
-class FileCreateError : public std::runtime_error {
+class FileCreateError : public FileError {
  public:
   explicit FileCreateError(std::string_view fileName);
 };
 // "Stream write error"
-class FileWriteError : public std::runtime_error {
+class FileWriteError : public FileError {
  public:
   FileWriteError();
 };
