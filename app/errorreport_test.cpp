@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "application.h"
+#include "numtext/numtext.h"
 
 // Raises the error whose trace the log must show. Not inlined and not in an
 // anonymous namespace, so that its name survives an optimised build.
@@ -278,6 +279,27 @@ class ErrorReporterTest : public QObject {
     QCOMPARE(answerer.seen().size(), 1u);
     QCOMPARE(answerer.seen().front().format, Qt::PlainText);
     QVERIFY(answerer.seen().front().text.startsWith("<b>bold</b> <a href=\"x\">link</a>.\n\n"));
+  }
+
+  // Regression: a message was cut at its first NUL byte in the box and in
+  // the log. The log holds every byte; the box shows the NUL as a visible
+  // symbol and everything after it.
+  void aMessageWithANulByteIsReportedWhole() {
+    QTemporaryDir dir;
+    ErrorReporter reporter(ErrorReporterOptions{dir.path().toStdString(), {}});
+    reporter.SetInitialised();
+    BoxAnswerer answerer({Answer::OkButton});
+    reporter.DeliverMessage(
+        [] { (void)vistopa::TextToNumber(std::string("a\0b", 3), vistopa::NumberTextSettings{}); });
+    QCOMPARE(answerer.seen().size(), 1u);
+    QCOMPARE(answerer.seen().front().text,
+             QString::fromUtf8("\"a\u2400b\" is an invalid float.\n\n"
+                               "Press OK to ignore and risk data corruption.\n"
+                               "Press Cancel to kill the program."));
+    QFile log(dir.path() + "/lcldebug.log");
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readLine(),
+             QByteArray("TApplication.HandleException \"a\0b\" is an invalid float\n", 55));
   }
 
   void twoReportsGiveTwoBoxes() {
