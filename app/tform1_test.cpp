@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
@@ -210,6 +211,8 @@ class TForm1Test : public QObject {
   void clearButtonsEmptyTheirGroupOnly_data();
   void clearButtonsEmptyTheirGroupOnly();
   void addWaypointAppendsComposedLine();
+  void pastedLineBreaksBecomeBlanksInTheEntryFields_data();
+  void pastedLineBreaksBecomeBlanksInTheEntryFields();
   void savedWaypointFileMatchesTheCommandLineOne();
   void saveDialogAppliesTheNameRule_data();
   void saveDialogAppliesTheNameRule();
@@ -495,6 +498,60 @@ void TForm1Test::addWaypointAppendsComposedLine() {
   QCOMPARE(QByteArray::fromStdString(window.Memo(1)->ToLineList().Text()), kHeader + line + line);
   QCOMPARE(window.Memo(1)->document()->blockCount(), 7);
   QCOMPARE(window.Edit(20)->text(), QStringLiteral("Мост"));  // the fields keep their texts
+}
+
+void TForm1Test::pastedLineBreaksBecomeBlanksInTheEntryFields_data() {
+  QTest::addColumn<QString>("pasted");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("LF") << "a\nb"
+                      << "a b";
+  QTest::newRow("CR") << "a\rb"
+                      << "a b";
+  QTest::newRow("CR LF") << "a\r\nb"
+                         << "a b";
+  QTest::newRow("each break once") << "\r\na\n\rb\r\n\r\nc\n"
+                                   << " a  b  c ";
+  QTest::newRow("commas, tabs and blanks kept") << " 1,5\t\"x\" , "
+                                                << " 1,5\t\"x\" , ";
+}
+
+// Regression: a line break pasted into a waypoint field split the saved
+// record over two lines of the .wpt file. Each break (CR LF, CR or LF)
+// becomes one blank as it is pasted, in every one of the twenty fields.
+void TForm1Test::pastedLineBreaksBecomeBlanksInTheEntryFields() {
+  QFETCH(QString, pasted);
+  QFETCH(QString, shown);
+  WriteFile(QStringLiteral("journal.vtp"), "");
+  Window window(folder_->path());
+  window.Create();
+  window.form.show();
+  window.form.activateWindow();
+  for (int number = 1; number <= 20; ++number) {
+    QLineEdit* field = window.Edit(number);
+    field->setText(QStringLiteral("<>"));
+    field->setCursorPosition(1);
+    field->insert(pasted);
+    QCOMPARE(field->text(), "<" + shown + ">");
+    QCOMPARE(field->cursorPosition(), 1 + shown.size());
+  }
+  // A paste from the clipboard with Ctrl+V, as the user does it, into each
+  // waypoint field; then the waypoint is added and saved.
+  QApplication::clipboard()->setText(pasted);
+  for (int number = 17; number <= 20; ++number) {
+    QLineEdit* field = window.Edit(number);
+    field->clear();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(field->text(), shown);
+  }
+  window.Click(QStringLiteral("Button5"));
+  const QString s = shown;
+  const QString line = s + "," + s + ",  " + s + ",  " + s + ",0,  0, 0, 3,         0,     65535," +
+                       s + ", 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n";
+  QCOMPARE(QByteArray::fromStdString(window.Memo(1)->ToLineList().Text()), kHeader + line.toUtf8());
+  QCOMPARE(SaveAs(window, QStringLiteral("pasted")), QString());
+  QCOMPARE(ReadFile(QStringLiteral("pasted.wpt")), kHeader + line.toUtf8());
+  QCOMPARE(window.reporter.messages, QStringList());
 }
 
 // The window and "vistopa-cli wpt" write the same bytes for the same entries:
