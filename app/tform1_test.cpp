@@ -582,41 +582,59 @@ void TForm1Test::savedWaypointFileMatchesTheCommandLineOne() {
 
 void TForm1Test::saveDialogAppliesTheNameRule_data() {
   QTest::addColumn<QString>("existing");  // a file present before the save, or empty
+  QTest::addColumn<QString>("linkTo");    // if set, `existing` is a link to this missing file
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("written");
   QTest::addColumn<QString>("notWritten");
   QTest::newRow("no extension gets .wpt") << ""
+                                          << ""
                                           << "points"
                                           << "points.wpt"
                                           << "points";
   QTest::newRow("existing file without extension is replaced as typed") << "plain"
+                                                                        << ""
                                                                         << "plain"
                                                                         << "plain"
                                                                         << "plain.wpt";
   QTest::newRow("another extension is kept") << ""
+                                             << ""
                                              << "list.txt"
                                              << "list.txt"
                                              << "list.txt.wpt";
   QTest::newRow("existing .wpt file is replaced") << "old.wpt"
+                                                  << ""
                                                   << "old.wpt"
                                                   << "old.wpt"
                                                   << "old.wpt.wpt";
+  // A link whose file is missing still is a file of exactly the typed name:
+  // the name is kept, and the save creates the file it leads to.
+  QTest::newRow("dangling link without extension is written as typed") << "dangling"
+                                                                       << "missing-target"
+                                                                       << "dangling"
+                                                                       << "missing-target"
+                                                                       << "dangling.wpt";
 }
 
 void TForm1Test::saveDialogAppliesTheNameRule() {
   QFETCH(QString, existing);
+  QFETCH(QString, linkTo);
   QFETCH(QString, typed);
   QFETCH(QString, written);
   QFETCH(QString, notWritten);
   WriteFile(QStringLiteral("journal.vtp"), "");
-  if (!existing.isEmpty())
+  if (!linkTo.isEmpty()) {
+    QVERIFY(QFile::link(linkTo, existing));
+  } else if (!existing.isEmpty()) {
     WriteFile(existing, "old content that is longer than the header of a waypoint file....");
+  }
   Window window(folder_->path());
   window.Create();
   QCOMPARE(SaveAs(window, typed), QString());
   QCOMPARE(window.reporter.messages, QStringList());
   QCOMPARE(ReadFile(written), kHeader);
   QVERIFY(!QFile::exists(notWritten));
+  if (!linkTo.isEmpty())
+    QCOMPARE(QFileInfo(existing).symLinkTarget(), QFileInfo(linkTo).absoluteFilePath());
 }
 
 void TForm1Test::saveDialogPrefillsThePreviousName() {
