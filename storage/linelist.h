@@ -60,8 +60,9 @@ class LineList {
   // Replaces the text with the file's whole content. Valid UTF-8 is kept byte
   // for byte (a byte-order mark, NUL bytes, lone CR and LF included); each
   // maximal ill-formed subsequence becomes U+FFFD, and the outcome says so.
-  // Throws FileOpenError when the file cannot be opened or read; the text is
-  // unchanged then.
+  // Throws FileOpenError when the file cannot be opened or read, or is no
+  // regular file (a FIFO, a device, a socket, a folder: refused at once,
+  // never waited on); the text is unchanged then.
   ReadOutcome ReadFromFile(const std::string& fileName);
 
  private:
