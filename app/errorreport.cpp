@@ -13,7 +13,7 @@
 #include <typeinfo>
 
 #include "numtext/numtext.h"
-#include "storage/linelist.h"
+#include "storage/fileio.h"
 #include "throwtrace.h"
 
 namespace {

@@ -10,8 +10,6 @@
 #include <optional>
 #include <utility>
 
-#include "storage/linelist.h"
-
 namespace vistopa {
 namespace {
 
@@ -90,6 +88,13 @@ std::optional<std::string> FollowLinks(std::string path) {
     }
   }
   return std::nullopt;  // a loop
+}
+
+std::string Quoted(std::string_view prefix, std::string_view fileName) {
+  std::string message(prefix);
+  message.append(fileName);
+  message.push_back('"');
+  return message;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -185,6 +190,17 @@ class TemporaryFile {
 };
 
 }  // namespace
+
+FileError::FileError(std::string message)
+    : std::runtime_error(message), message_(std::move(message)) {}
+
+FileOpenError::FileOpenError(std::string_view fileName)
+    : FileError(Quoted("Unable to open file \"", fileName)) {}
+
+FileCreateError::FileCreateError(std::string_view fileName)
+    : FileError(Quoted("Unable to create file \"", fileName)) {}
+
+FileWriteError::FileWriteError() : FileError("Stream write error") {}
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

@@ -1,4 +1,5 @@
-// Whole-file reading and crash-safe whole-file replacement.
+// Whole-file reading and crash-safe whole-file replacement, and the file
+// errors that both raise.
 //
 // How a save replaces a file
 // --------------------------
@@ -41,10 +42,38 @@
 // file-size limit gets SIGXFSZ unless it ignores that signal.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace vistopa {
+
+// What the file errors share: the message, whole. what() gives it as a C
+// string, which ends at a NUL byte; message() gives every byte.
+class FileError : public std::runtime_error {
+ public:
+  explicit FileError(std::string message);
+  const std::string& message() const noexcept { return message_; }
+
+ private:
+  std::string message_;
+};
+
+// "Unable to open file "<name>""
+class FileOpenError : public FileError {
+ public:
+  explicit FileOpenError(std::string_view fileName);
+};
+// "Unable to create file "<name>""
+class FileCreateError : public FileError {
+ public:
+  explicit FileCreateError(std::string_view fileName);
+};
+// "Stream write error"
+class FileWriteError : public FileError {
+ public:
+  FileWriteError();
+};
 
 // Writes all of bytes to fd, going on after partial writes and interrupted
 // calls. False on failure, with errno telling why.

@@ -1,38 +1,13 @@
 // LineList: the whole text of a multi-line box, as UTF-8, and its file.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+// The file errors that WriteToFile and ReadFromFile raise are declared there.
+#include "storage/fileio.h"
+
 namespace vistopa {
-
-// What the file errors share: the message, whole. what() gives it as a C
-// string, which ends at a NUL byte; message() gives every byte.
-class FileError : public std::runtime_error {
- public:
-  explicit FileError(std::string message);
-  const std::string& message() const noexcept { return message_; }
-
- private:
-  std::string message_;
-};
-
-// "Unable to open file "<name>""
-class FileOpenError : public FileError {
- public:
-  explicit FileOpenError(std::string_view fileName);
-};
-// "Unable to create file "<name>""
-class FileCreateError : public FileError {
- public:
-  explicit FileCreateError(std::string_view fileName);
-};
-// "Stream write error"
-class FileWriteError : public FileError {
- public:
-  FileWriteError();
-};
 
 // What ReadFromFile found.
 struct ReadOutcome {
