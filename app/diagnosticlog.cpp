@@ -13,11 +13,20 @@
 namespace vistopa {
 namespace {
 
+// Appends to the log in folder when it is a regular file (or can be made
+// one). The open never waits: a FIFO, a device or a socket in the log's place
+// counts as a log that cannot be written here.
 bool AppendTo(const std::string& folder, std::string_view line) {
   if (folder.empty()) return false;
   const std::string path = folder + '/' + DiagnosticLogName;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   std::string text(line);
   text += '\n';
   const bool written = WriteAll(fd, text);

@@ -7,8 +7,10 @@
 // The log lies beside the executable. Where that folder cannot be written
 // (an installed program in /usr/bin), the line goes to the fallback folder,
 // by default $XDG_STATE_HOME/vistopa, that is ~/.local/state/vistopa, which
-// is created when missing. A line that cannot be written anywhere is dropped:
-// the log never stops an error report.
+// is created when missing. Only a regular file is appended to, and opening it
+// never waits: a FIFO, a device or a socket named "lcldebug.log" counts as a
+// log that cannot be written there. A line that cannot be written anywhere
+// is dropped: the log never stops or holds up an error report.
 #pragma once
 
 #include <string>

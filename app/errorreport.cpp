@@ -12,6 +12,8 @@
 #include <optional>
 #include <typeinfo>
 
+#include "numtext/numtext.h"
+#include "storage/fileio.h"
 #include "throwtrace.h"
 
 namespace {
@@ -25,6 +27,23 @@ struct ErrorDescription {
   std::optional<boost::stacktrace::stacktrace> raisedAt;  // where it was thrown, when known
 };
 
+// The whole message of an error. The program's own errors carry it with its
+// length, since it may hold a NUL byte (a typed text), at which what() ends.
+std::string MessageOf(const std::exception& e) {
+  if (const auto* conversion = dynamic_cast<const vistopa::ConversionError*>(&e)) {
+    return conversion->message();
+  }
+  if (const auto* file = dynamic_cast<const vistopa::FileError*>(&e)) return file->message();
+  return e.what();
+}
+
+// The box's text as Qt shows it. A label ends its text at a NUL character,
+// so each one is shown as the symbol for NUL (U+2400) and the rest stays.
+QString BoxText(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+      .replace(QChar(u'\0'), QChar(0x2400));
+}
+
 // The message of an escaped exception and the stack of its throw.
 ErrorDescription Describe(const std::exception_ptr& error) {
   ErrorDescription description;
@@ -35,7 +54,7 @@ ErrorDescription Describe(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);  // does not pass through __cxa_throw
   } catch (const std::exception& e) {
-    description.message = e.what();
+    description.message = MessageOf(e);
     description.raisedAt = vistopa::ThrowTraceOf(dynamic_cast<const void*>(&e), &typeid(e));
   } catch (...) {
     const std::type_info* type = abi::__cxa_current_exception_type();
@@ -110,7 +129,8 @@ void ErrorReporter::HandleException(std::exception_ptr error) noexcept {
         }
       } else {
         // No window can carry the box before start-up or after the end.
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fputc('\n', stderr);
       }
     }
   } catch (...) {
@@ -127,7 +147,7 @@ bool ErrorReporter::AskToContinue(const std::string& boxText) {
   box.setWindowTitle(
       QString::fromStdString(ErrorBoxTitle(QCoreApplication::applicationFilePath().toStdString())));
   box.setTextFormat(Qt::PlainText);
-  box.setText(QString::fromStdString(boxText));
+  box.setText(BoxText(boxText));
   QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
   QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
   box.setDefaultButton(ok);

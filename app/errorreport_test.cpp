@@ -3,6 +3,12 @@
 // (started with "--child <case> <log folder>"), so the real exit is seen.
 #include "errorreport.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -14,6 +20,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -21,6 +28,7 @@
 #include <vector>
 
 #include "application.h"
+#include "numtext/numtext.h"
 #include "tests/box_answerer.h"
 
 // Raises the error whose trace the log must show. Not inlined and not in an
@@ -57,7 +65,11 @@ QStringList LogLines(const QString& folder) {
 // --- child cases: the answers that end the program ------------------------
 
 int RunChild(std::string_view which, const QString& logFolder) {
-  ErrorReporter reporter(ErrorReporterOptions{logFolder.toStdString(), logFolder.toStdString()});
+  // "log-kinds": the log goes to <folder>/bin, else to <folder>/state.
+  const bool ownFolders = which == "log-kinds";
+  ErrorReporter reporter(
+      ErrorReporterOptions{(ownFolders ? logFolder + "/bin" : logFolder).toStdString(),
+                           (ownFolders ? logFolder + "/state" : logFolder).toStdString()});
   reporter.SetInitialised();
   // An object whose destructor would save: it must not run on Cancel.
   struct SavesOnDestruction {
@@ -84,7 +96,7 @@ int RunChild(std::string_view which, const QString& logFolder) {
     if (whileOpen) std::exchange(whileOpen, {})();
   });
   reporter.DeliverMessage([] { RaiseFromNamedFunction("first error"); });
-  std::printf("HandleException returned\n");
+  std::printf("HandleException returned after %zu box\n", answerer.seen().size());
   return 3;
 }
 
@@ -209,6 +221,27 @@ class ErrorReporterTest : public QObject {
     QVERIFY(answerer.seen().front().text.startsWith("<b>bold</b> <a href=\"x\">link</a>.\n\n"));
   }
 
+  // Regression: a message was cut at its first NUL byte in the box and in
+  // the log. The log holds every byte; the box shows the NUL as a visible
+  // symbol and everything after it.
+  void aMessageWithANulByteIsReportedWhole() {
+    QTemporaryDir dir;
+    ErrorReporter reporter(ErrorReporterOptions{dir.path().toStdString(), {}});
+    reporter.SetInitialised();
+    BoxAnswerer answerer({Answer::OkButton});
+    reporter.DeliverMessage(
+        [] { (void)vistopa::TextToNumber(std::string("a\0b", 3), vistopa::NumberTextSettings{}); });
+    QCOMPARE(answerer.seen().size(), 1u);
+    QCOMPARE(answerer.seen().front().text,
+             QString::fromUtf8("\"a\u2400b\" is an invalid float.\n\n"
+                               "Press OK to ignore and risk data corruption.\n"
+                               "Press Cancel to kill the program."));
+    QFile log(dir.path() + "/lcldebug.log");
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readLine(),
+             QByteArray("TApplication.HandleException \"a\0b\" is an invalid float\n", 55));
+  }
+
   void twoReportsGiveTwoBoxes() {
     QTemporaryDir dir;
     ErrorReporter reporter(ErrorReporterOptions{dir.path().toStdString(), {}});
@@ -325,6 +358,58 @@ class ErrorReporterTest : public QObject {
       QCOMPARE(answerer.seen().size(), 1u);
       QVERIFY(after);
     }
+  }
+
+  // Regression: with a FIFO named "lcldebug.log" every error report waited
+  // for ever to open it. Only a regular file is appended to, and the open
+  // never waits: anything else counts as a log that cannot be written there,
+  // so the line goes to the fallback folder and the box comes. The report
+  // runs in a child that is killed if it hangs.
+  void aLogThatIsNoRegularFileIsSkippedAndTheBoxStillComes_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO without a reader") << "fifo";
+    QTest::newRow("FIFO with a reader") << "fifo-read";
+    QTest::newRow("link to /dev/null") << "device";
+    QTest::newRow("socket") << "socket";
+  }
+  void aLogThatIsNoRegularFileIsSkippedAndTheBoxStillComes() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("bin"));
+    const QByteArray log = QFile::encodeName(dir.path() + "/bin/lcldebug.log");
+    int reader = -1;
+    int socketFd = -1;
+    if (kind.startsWith("fifo")) {
+      QCOMPARE(::mkfifo(log.constData(), 0600), 0);
+      if (kind == "fifo-read") reader = ::open(log.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } else if (kind == "device") {
+      QCOMPARE(::symlink("/dev/null", log.constData()), 0);
+    } else {
+      socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      QVERIFY(static_cast<std::size_t>(log.size()) < sizeof address.sun_path);
+      std::memcpy(address.sun_path, log.constData(), static_cast<std::size_t>(log.size()));
+      QCOMPARE(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(), {"--child", "log-kinds", dir.path()});
+    const bool finished = process.waitForFinished(20000);
+    if (!finished) process.kill();
+    if (reader >= 0) {
+      char byte = 0;
+      QCOMPARE(::read(reader, &byte, 1), 0);  // nothing was written into the FIFO
+      ::close(reader);
+    }
+    if (socketFd >= 0) ::close(socketFd);
+    QVERIFY2(finished, "the report hung");
+    QCOMPARE(process.exitCode(), 3);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("HandleException returned after 1 box\n"));
+    QCOMPARE(LogLines(dir.path() + "/state").value(0),
+             QString("TApplication.HandleException first error"));
+    struct stat st {};
+    QCOMPARE(::lstat(log.constData(), &st), 0);
+    QVERIFY(!S_ISREG(st.st_mode));  // left as it was
   }
 
   // Outside the span from initialisation to termination no box is shown;

@@ -1,6 +1,8 @@
 // Whole runs of the program's start-up and close, each in a child process
 // (vistopa_shell_harness, which runs RunProgram and answers the error boxes)
 // in a fresh current folder, so that real exit codes and files are seen.
+#include <sys/stat.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -157,6 +159,24 @@ class ProgramTest : public QObject {
     QCOMPARE(run.status, QProcess::NormalExit);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(ReadFile(dir.path() + "/journal.vtp"), QByteArray("original"));
+  }
+
+  // A "journal.vtp" that is a FIFO made the start wait in open() for ever,
+  // with no window and no box. Now it is the open failure at once; the
+  // close that follows cannot write it either (no one reads it), and Cancel
+  // ends the program.
+  void aDiaryThatIsAFifoIsReportedAtOnce() {
+    QTemporaryDir dir;
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.path() + "/journal.vtp").constData(), 0600), 0);
+    const Run run = RunHarness(dir.path(), {"ok", "cancel"}, {"set:Memo2=typed", "close"});
+    QCOMPARE(run.lines.size(), 3);
+    QCOMPARE(run.lines[0], kOpenFailureBox);
+    QCOMPARE(run.lines[1], QString("SHOWN page=0 focus=PageControl1 diary="));
+    QCOMPARE(run.lines[2],
+             "BOX vistopa_shell_harness|Unable to create file \"journal.vtp\"." + kTail);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(QFileInfo(dir.path() + "/journal.vtp").exists());
+    QVERIFY(!QFileInfo(dir.path() + "/journal.vtp").isFile());
   }
 
   // Cancel in the report of a failed close (here "journal.vtp" is a folder,

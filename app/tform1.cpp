@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QValidator>
 #include <array>
 #include <string>
 
@@ -32,6 +33,38 @@ void SetUtf8(QLineEdit* field, const std::string& text) {
 // The window's stored position on the screen.
 constexpr QPoint kStoredPosition(17, 98);
 
+// Keeps an entry field on one line, as the field shows it: each line break
+// that a paste brings in (CR LF, CR or LF) becomes one blank as it arrives,
+// so what the user sees is what is written. Every other character stays as
+// typed. It never rejects anything.
+class OneLineValidator final : public QValidator {
+ public:
+  using QValidator::QValidator;
+
+  State validate(QString& text, int& cursor) const override {
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'))) return Acceptable;
+    QString line;
+    line.reserve(text.size());
+    qsizetype lineCursor = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (i == cursor) lineCursor = line.size();
+      const QChar c = text.at(i);
+      if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+        line += c;
+        continue;
+      }
+      line += QLatin1Char(' ');
+      if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+        ++i;
+        if (i == cursor) lineCursor = line.size();
+      }
+    }
+    text = line;
+    cursor = static_cast<int>(lineCursor < 0 ? line.size() : lineCursor);
+    return Acceptable;
+  }
+};
+
 }  // namespace
 
 TForm1::TForm1(ErrorReporter& reporter, const vistopa::NumberTextSettings& settings,
@@ -47,6 +80,9 @@ TForm1::TForm1(ErrorReporter& reporter, const vistopa::NumberTextSettings& setti
   for (QToolButton* arrow : ui_->PageControl1->tabBar()->findChildren<QToolButton*>()) {
     arrow->setFocusPolicy(Qt::NoFocus);
   }
+  // The entry fields hold one line each.
+  auto* oneLine = new OneLineValidator(this);
+  for (QLineEdit* field : EntryFields()) field->setValidator(oneLine);
 
   Bind(ui_->PageControl1, &QTabWidget::currentChanged, &TForm1::PageControl1Change);
   Bind(ui_->Button1, &QPushButton::clicked, &TForm1::Button1Click);
@@ -66,6 +102,12 @@ void TForm1::Bind(SenderType* sender, Signal signal, void (TForm1::*handler)(QOb
   });
 }
 
+std::array<QLineEdit*, 20> TForm1::EntryFields() const {
+  return {ui_->Edit1,  ui_->Edit2,  ui_->Edit3,  ui_->Edit4,  ui_->Edit5,  ui_->Edit6,  ui_->Edit7,
+          ui_->Edit8,  ui_->Edit9,  ui_->Edit10, ui_->Edit11, ui_->Edit12, ui_->Edit13, ui_->Edit14,
+          ui_->Edit15, ui_->Edit16, ui_->Edit17, ui_->Edit18, ui_->Edit19, ui_->Edit20};
+}
+
 void TForm1::ShowAtStart() {
   move(kStoredPosition);  // the client size is the layout's
   ui_->PageControl1->setCurrentWidget(ui_->TabSheet1);
@@ -75,12 +117,7 @@ void TForm1::ShowAtStart() {
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
   settings_.decimalSeparator = '.';
-  for (QLineEdit* field :
-       {ui_->Edit1,  ui_->Edit2,  ui_->Edit3,  ui_->Edit4,  ui_->Edit5,  ui_->Edit6,  ui_->Edit7,
-        ui_->Edit8,  ui_->Edit9,  ui_->Edit10, ui_->Edit11, ui_->Edit12, ui_->Edit13, ui_->Edit14,
-        ui_->Edit15, ui_->Edit16, ui_->Edit17, ui_->Edit18, ui_->Edit19, ui_->Edit20}) {
-    field->clear();
-  }
+  for (QLineEdit* field : EntryFields()) field->clear();
   vistopa::LineList waypoints;
   vistopa::SeedWaypointList(waypoints);
   ui_->Memo1->SetLineList(waypoints);

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <memory>
 
 #include "diary/diary.h"
@@ -24,6 +25,7 @@
 QT_BEGIN_NAMESPACE
 class QCloseEvent;
 class QFileDialog;
+class QLineEdit;
 namespace Ui {
 class TForm1;
 }
@@ -71,6 +73,9 @@ class TForm1 : public QWidget {
  private:
   template <class SenderType, class Signal>
   void Bind(SenderType* sender, Signal signal, void (TForm1::*handler)(QObject*));
+
+  // Edit1 ... Edit20, in their order.
+  std::array<QLineEdit*, 20> EntryFields() const;
 
   // SaveDialog1, created on first use.
   QFileDialog* SaveDialog();

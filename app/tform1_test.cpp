@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QCompleter>
 #include <QDir>
 #include <QFile>
@@ -210,6 +211,8 @@ class TForm1Test : public QObject {
   void clearButtonsEmptyTheirGroupOnly_data();
   void clearButtonsEmptyTheirGroupOnly();
   void addWaypointAppendsComposedLine();
+  void pastedLineBreaksBecomeBlanksInTheEntryFields_data();
+  void pastedLineBreaksBecomeBlanksInTheEntryFields();
   void savedWaypointFileMatchesTheCommandLineOne();
   void saveDialogAppliesTheNameRule_data();
   void saveDialogAppliesTheNameRule();
@@ -497,6 +500,60 @@ void TForm1Test::addWaypointAppendsComposedLine() {
   QCOMPARE(window.Edit(20)->text(), QStringLiteral("Мост"));  // the fields keep their texts
 }
 
+void TForm1Test::pastedLineBreaksBecomeBlanksInTheEntryFields_data() {
+  QTest::addColumn<QString>("pasted");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("LF") << "a\nb"
+                      << "a b";
+  QTest::newRow("CR") << "a\rb"
+                      << "a b";
+  QTest::newRow("CR LF") << "a\r\nb"
+                         << "a b";
+  QTest::newRow("each break once") << "\r\na\n\rb\r\n\r\nc\n"
+                                   << " a  b  c ";
+  QTest::newRow("commas, tabs and blanks kept") << " 1,5\t\"x\" , "
+                                                << " 1,5\t\"x\" , ";
+}
+
+// Regression: a line break pasted into a waypoint field split the saved
+// record over two lines of the .wpt file. Each break (CR LF, CR or LF)
+// becomes one blank as it is pasted, in every one of the twenty fields.
+void TForm1Test::pastedLineBreaksBecomeBlanksInTheEntryFields() {
+  QFETCH(QString, pasted);
+  QFETCH(QString, shown);
+  WriteFile(QStringLiteral("journal.vtp"), "");
+  Window window(folder_->path());
+  window.Create();
+  window.form.show();
+  window.form.activateWindow();
+  for (int number = 1; number <= 20; ++number) {
+    QLineEdit* field = window.Edit(number);
+    field->setText(QStringLiteral("<>"));
+    field->setCursorPosition(1);
+    field->insert(pasted);
+    QCOMPARE(field->text(), "<" + shown + ">");
+    QCOMPARE(field->cursorPosition(), 1 + shown.size());
+  }
+  // A paste from the clipboard with Ctrl+V, as the user does it, into each
+  // waypoint field; then the waypoint is added and saved.
+  QApplication::clipboard()->setText(pasted);
+  for (int number = 17; number <= 20; ++number) {
+    QLineEdit* field = window.Edit(number);
+    field->clear();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(field->text(), shown);
+  }
+  window.Click(QStringLiteral("Button5"));
+  const QString s = shown;
+  const QString line = s + "," + s + ",  " + s + ",  " + s + ",0,  0, 0, 3,         0,     65535," +
+                       s + ", 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n";
+  QCOMPARE(QByteArray::fromStdString(window.Memo(1)->ToLineList().Text()), kHeader + line.toUtf8());
+  QCOMPARE(SaveAs(window, QStringLiteral("pasted")), QString());
+  QCOMPARE(ReadFile(QStringLiteral("pasted.wpt")), kHeader + line.toUtf8());
+  QCOMPARE(window.reporter.messages, QStringList());
+}
+
 // The window and "vistopa-cli wpt" write the same bytes for the same entries:
 // the command line's fixture, typed into the window, saves as its expected file.
 void TForm1Test::savedWaypointFileMatchesTheCommandLineOne() {
@@ -525,41 +582,59 @@ void TForm1Test::savedWaypointFileMatchesTheCommandLineOne() {
 
 void TForm1Test::saveDialogAppliesTheNameRule_data() {
   QTest::addColumn<QString>("existing");  // a file present before the save, or empty
+  QTest::addColumn<QString>("linkTo");    // if set, `existing` is a link to this missing file
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("written");
   QTest::addColumn<QString>("notWritten");
   QTest::newRow("no extension gets .wpt") << ""
+                                          << ""
                                           << "points"
                                           << "points.wpt"
                                           << "points";
   QTest::newRow("existing file without extension is replaced as typed") << "plain"
+                                                                        << ""
                                                                         << "plain"
                                                                         << "plain"
                                                                         << "plain.wpt";
   QTest::newRow("another extension is kept") << ""
+                                             << ""
                                              << "list.txt"
                                              << "list.txt"
                                              << "list.txt.wpt";
   QTest::newRow("existing .wpt file is replaced") << "old.wpt"
+                                                  << ""
                                                   << "old.wpt"
                                                   << "old.wpt"
                                                   << "old.wpt.wpt";
+  // A link whose file is missing still is a file of exactly the typed name:
+  // the name is kept, and the save creates the file it leads to.
+  QTest::newRow("dangling link without extension is written as typed") << "dangling"
+                                                                       << "missing-target"
+                                                                       << "dangling"
+                                                                       << "missing-target"
+                                                                       << "dangling.wpt";
 }
 
 void TForm1Test::saveDialogAppliesTheNameRule() {
   QFETCH(QString, existing);
+  QFETCH(QString, linkTo);
   QFETCH(QString, typed);
   QFETCH(QString, written);
   QFETCH(QString, notWritten);
   WriteFile(QStringLiteral("journal.vtp"), "");
-  if (!existing.isEmpty())
+  if (!linkTo.isEmpty()) {
+    QVERIFY(QFile::link(linkTo, existing));
+  } else if (!existing.isEmpty()) {
     WriteFile(existing, "old content that is longer than the header of a waypoint file....");
+  }
   Window window(folder_->path());
   window.Create();
   QCOMPARE(SaveAs(window, typed), QString());
   QCOMPARE(window.reporter.messages, QStringList());
   QCOMPARE(ReadFile(written), kHeader);
   QVERIFY(!QFile::exists(notWritten));
+  if (!linkTo.isEmpty())
+    QCOMPARE(QFileInfo(existing).symLinkTarget(), QFileInfo(linkTo).absoluteFilePath());
 }
 
 void TForm1Test::saveDialogPrefillsThePreviousName() {

@@ -94,6 +94,33 @@ expect "a line longer than the input buffer" 0 $'1\n2' "$cli" dms2dd
 : >"$work/in"
 expect "empty input" 0 "" "$cli" dd2dms
 
+# Regression: format alone rejected a CR LF line end. Every subcommand drops
+# one line end, LF or CR LF, in the same way; a second CR stays in the line.
+printf '1.5\r\n' >"$work/in"
+expect "CR LF line end: format" 0 "1.5" "$cli" format
+printf 'x\r\n' >"$work/in"
+expect "CR LF line end: parse" 1 'ERROR: "x" is an invalid float' "$cli" parse
+printf '55 45 x\r\n' >"$work/in"
+expect "CR LF line end: dms2dd" 1 'ERROR: "x" is an invalid float' "$cli" dms2dd
+printf '55.5\r\n' >"$work/in"
+expect "CR LF line end: dd2dms" 0 $'55\t30\t0' "$cli" dd2dms
+printf '1.5\r\r\n' >"$work/in"
+expect "only one CR is part of the line end" 1 $'ERROR: "1.5\r" is not a C floating-point number' "$cli" format
+
+# Regression: a message was printed only up to a NUL byte in it. Every byte
+# of it is printed (compared as bytes: the shell's strings end at a NUL).
+for command in parse format; do
+  printf 'a\0b\n' | "$cli" "$command" >"$work/got" 2>"$work/err"
+  rc=$?
+  want='ERROR: "a\0b" is an invalid float\n'
+  [[ $command == format ]] && want='ERROR: "a\0b" is not a C floating-point number\n'
+  if [[ $rc -eq 1 ]] && cmp -s "$work/got" <(printf "$want"); then
+    pass
+  else
+    fail "NUL in a message of $command: exit status $rc, got $(od -c "$work/got" | head -n 3)"
+  fi
+done
+
 # --- usage, help and version -------------------------------------------------
 : >"$work/in"
 for args in "" "frobnicate" "dms2dd 1 2" "dd2dms 1 2" "parse a b" "--version x"; do
@@ -115,6 +142,19 @@ if [[ $rc -eq 0 && ! -s "$work/err" ]] && grep -q '^Usage: vistopa-cli' "$work/o
 else
   fail "--help: exit status $rc"
 fi
+
+# Regression: --help and --version ended with status 1 without a word when
+# their output could not be written. Every failed output write says so.
+for args in "--help" "--version" "parse 1" "wpt --help"; do
+  read -ra argv <<<"$args"
+  "$cli" "${argv[@]}" >/dev/full 2>"$work/err" </dev/null
+  rc=$?
+  if [[ $rc -eq 1 && $(cat "$work/err") == "vistopa-cli: write error: No space left on device" ]]; then
+    pass
+  else
+    fail "write error of '$args': exit status $rc, stderr $(head -c 200 "$work/err")"
+  fi
+done
 
 # --- the wpt subcommand is dispatched (its own behaviour is tested with it) ---
 grep -q '^  wpt ' "$work/out" && pass || fail "--help does not describe wpt"

@@ -12,9 +12,15 @@ namespace vistopa::cli {
 namespace {
 
 // Raised for inputs that are not conversions the window could make at all.
+// The message may quote input with any byte in it, so it is kept whole.
 class InputError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit InputError(const std::string& message)
+      : std::runtime_error(message), message_(message) {}
+  const std::string& message() const noexcept { return message_; }
+
+ private:
+  std::string message_;
 };
 
 // The line that stands in for a failed conversion's result.
@@ -98,10 +104,10 @@ bool ConvertFields(Command command, std::span<const std::string_view> fields,
         break;
     }
   } catch (const ConversionError& e) {
-    AppendError(e.what(), out);
+    AppendError(e.message(), out);
     return false;
   } catch (const InputError& e) {
-    AppendError(e.what(), out);
+    AppendError(e.message(), out);
     return false;
   }
   out.Append('\n');

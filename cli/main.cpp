@@ -119,12 +119,12 @@ int main(int argc, char** argv) {
   if (name == "--help") {
     if (!operands.empty()) return UsageError("--help takes no operands");
     PrintUsage(stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return vistopa::cli::FinishStandardOutput();
   }
   if (name == "--version") {
     if (!operands.empty()) return UsageError("--version takes no operands");
     std::fputs("vistopa-cli " VISTOPA_VERSION "\n", stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return vistopa::cli::FinishStandardOutput();
   }
   if (name == "wpt") return vistopa::cli::RunWptCommand(operands);
   for (const CommandEntry& entry : kCommands) {

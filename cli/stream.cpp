@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -42,8 +43,10 @@ bool LineReader::Next(std::string_view& line) {
     char* const data = buffer_.data();
     if (const void* lf = std::memchr(data + searchFrom, '\n', end_ - searchFrom)) {
       const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
-      data[at] = '\0';
-      line = std::string_view(data + begin_, at - begin_);
+      // A CR before the LF belongs to the line end.
+      const std::size_t end = at > begin_ && data[at - 1] == '\r' ? at - 1 : at;
+      data[end] = '\0';
+      line = std::string_view(data + begin_, end - begin_);
       begin_ = at + 1;
       return true;
     }
@@ -75,7 +78,15 @@ void OutputBuffer::Flush() {
   const bool written = WriteAll(fd_, pending_);
   const int error = errno;
   pending_.clear();
-  if (!written) throw std::system_error(error, std::generic_category(), "write");
+  if (!written) throw std::system_error(error, std::generic_category(), "write error");
+}
+
+int FinishStandardOutput() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  const int error = errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "vistopa-cli: write error: %s\n", std::strerror(error));
+  return 1;
 }
 
 }  // namespace vistopa::cli

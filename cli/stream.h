@@ -9,9 +9,10 @@
 namespace vistopa::cli {
 
 // Reads a descriptor in large blocks and hands out its lines one at a time.
-// A line is given without its line feed and with a NUL byte written after it,
-// so it can also be passed where a C string is expected. A last line without
-// a line feed is a line too; an empty input has no lines.
+// A line is given without its line end, LF or CR LF (for every subcommand
+// alike), and with a NUL byte written after it, so it can also be passed
+// where a C string is expected. A last line without a line feed is a line
+// too, kept whole; an empty input has no lines.
 class LineReader {
  public:
   explicit LineReader(int fd, std::size_t blockSize = std::size_t{1} << 20);
@@ -48,7 +49,8 @@ class OutputBuffer {
     if (pending_.size() >= flushAt_) Flush();
   }
 
-  // Writes everything collected. Throws std::system_error when writing fails.
+  // Writes everything collected. Throws std::system_error when writing fails;
+  // its what() is "write error: " and the system's reason.
   void Flush();
 
  private:
@@ -56,5 +58,10 @@ class OutputBuffer {
   std::size_t flushAt_;
   std::string pending_;
 };
+
+// Flushes what went to stdout through stdio. A write that failed, then or
+// before, is reported on stderr as "vistopa-cli: write error: <reason>".
+// The exit status: 0, or 1 after a failed write.
+int FinishStandardOutput();
 
 }  // namespace vistopa::cli

@@ -62,11 +62,9 @@ std::optional<std::string> ParseOptions(std::span<const std::string_view> operan
   return std::nullopt;
 }
 
-// The entry of one input line (its line feed already gone), or the reason
+// The entry of one input line (its LF or CR LF already gone), or the reason
 // why the line is no waypoint.
 std::optional<std::string> ParseEntry(std::string_view line, WaypointEntry& entry) {
-  // A CRLF input line: its CR belongs to the line break, not to the text.
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (ValidUtf8PrefixLength(line) != line.size()) return "not valid UTF-8";
   // An entry field holds a single line; a CR inside it would break the file.
   if (line.find('\r') != std::string_view::npos) return "a carriage return inside a field";
@@ -98,7 +96,7 @@ int RunWptCommand(std::span<const std::string_view> operands) {
   if (const auto problem = ParseOptions(operands, options)) return UsageError(*problem);
   if (options.help) {
     std::fwrite(WptUsage.data(), 1, WptUsage.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return FinishStandardOutput();
   }
 
   LineList list;

@@ -1,12 +1,15 @@
 #include "diary/diary.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 #include <utility>
+
+#include "storage/fileio.h"
 
 namespace vistopa {
 namespace {
@@ -31,10 +34,71 @@ bool MayHoldADiary(const std::string& fileName) {
   return S_ISREG(st.st_mode);
 }
 
-// Gives the file's current content a second name beside it, one that no
-// file bears yet. A hard link keeps the file where it is; where there are no
-// hard links the file is moved to that name instead. Neither ever replaces an
-// existing file, so a backup is never overwritten, even by a racing process.
+// Flushes the folder that holds path, so that a new name in it lasts.
+// Some file systems cannot sync a folder and say EINVAL.
+bool SyncFolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+  ::close(fd);
+  return synced;
+}
+
+// Copies the regular file `from` to the new file `to`, which must not exist
+// yet, and flushes the copy. True when the copy is whole; false with errno
+// EEXIST when `to` exists. A partial copy is removed again.
+bool CopyFile(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (in < 0) return false;
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    errno = EINVAL;
+    return false;
+  }
+  const int out =
+      ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    errno = error;
+    return false;
+  }
+  bool copied = true;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      copied = n == 0;
+      break;
+    }
+    if (!WriteAll(out, std::string_view(buffer, static_cast<std::size_t>(n)))) {
+      copied = false;
+      break;
+    }
+  }
+  copied = copied && ::fsync(out) == 0;
+  copied = ::close(out) == 0 && copied;
+  ::close(in);
+  if (!copied) {
+    ::unlink(to.c_str());
+    errno = EIO;
+  }
+  return copied;
+}
+
+// Keeps the diary file's current content under a second name beside it, one
+// that no file bears yet. The file is the real one: a symbolic link is
+// followed to its end, and the backup lies beside the file it leads to, on
+// the same file system, while the link itself stays as it is. A hard link
+// keeps the bytes where they are; where the file system or the kernel's
+// rules refuse one (no hard links, a file of another owner), the bytes are
+// copied and flushed. Either way the folder is flushed, so the backup lasts
+// before the save replaces the file. A backup never replaces an existing
+// file, not even for a racing process.
 void KeepBackup(const std::string& fileName) {
   struct stat st {};
   if (::stat(fileName.c_str(), &st) != 0) {
@@ -42,17 +106,25 @@ void KeepBackup(const std::string& fileName) {
     throw FileCreateError(fileName);
   }
   if (!S_ISREG(st.st_mode)) return;  // no diary; the save itself will fail
+  char* resolved = ::realpath(fileName.c_str(), nullptr);
+  if (resolved == nullptr) throw FileCreateError(fileName);
+  const std::string real(resolved);
+  std::free(resolved);
+
   for (int number = 0; number < kBackupNames; ++number) {
-    const std::string backup = BackupName(fileName, number);
-    if (::linkat(AT_FDCWD, fileName.c_str(), AT_FDCWD, backup.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      return;
+    const std::string backup = BackupName(real, number);
+    if (::linkat(AT_FDCWD, real.c_str(), AT_FDCWD, backup.c_str(), 0) != 0) {
+      if (errno == EEXIST) continue;
+      if (errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP && errno != EXDEV) {
+        throw FileCreateError(fileName);
+      }
+      if (!CopyFile(real, backup)) {
+        if (errno == EEXIST) continue;
+        throw FileCreateError(fileName);
+      }
     }
-    if (errno == EEXIST) continue;
-    if (errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP) throw FileCreateError(fileName);
-    if (::renameat2(AT_FDCWD, fileName.c_str(), AT_FDCWD, backup.c_str(), RENAME_NOREPLACE) == 0) {
-      return;
-    }
-    if (errno != EEXIST) throw FileCreateError(fileName);
+    if (!SyncFolderOf(real)) throw FileCreateError(fileName);
+    return;
   }
   throw FileCreateError(fileName);
 }

@@ -21,8 +21,11 @@ class DiaryStore {
   // a file that it could not open, or could read only with undecodable bytes
   // replaced, the first save keeps that file under a new name beside it first
   // ("<name>.bak", else "<name>.bak.1", "<name>.bak.2", ...; an existing file
-  // is never overwritten). If no backup can be made the save throws
-  // FileCreateError and leaves the file as it is. Later saves make none.
+  // is never overwritten). For a symbolic link that is the file it leads to,
+  // and the backup lies beside that file; the link stays a link. The backup
+  // is a hard link where one can be made, else a copy, flushed to the disk.
+  // If no backup can be made the save throws FileCreateError and leaves the
+  // file as it is. Later saves make none.
   void SaveDiary(const LineList& diary);
 
   const std::string& FileName() const { return fileName_; }

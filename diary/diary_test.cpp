@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -166,6 +167,127 @@ TEST_F(DiaryFolder, ADiaryThatCouldNotBeOpenedIsKeptBeforeTheFirstSave) {
   EXPECT_EQ(ReadBytes("journal.vtp.bak"), secret);
   EXPECT_EQ(ReadBytes("journal.vtp"), "typed after the failed load");
   EXPECT_EQ(Entries(dir_), (Names{"journal.vtp", "journal.vtp.bak"}));
+}
+
+// A fresh folder on the tmpfs /dev/shm, open to every user; empty when
+// there is none.
+class SharedMemoryFolder {
+ public:
+  SharedMemoryFolder() {
+    std::string pattern = "/dev/shm/vistopa_test.XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    path_ = pattern;
+    fs::permissions(path_, fs::perms::all);
+  }
+  ~SharedMemoryFolder() {
+    if (!path_.empty()) fs::remove_all(path_);
+  }
+  SharedMemoryFolder(const SharedMemoryFolder&) = delete;
+  SharedMemoryFolder& operator=(const SharedMemoryFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+dev_t DeviceOf(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_dev : 0;
+}
+
+const std::string kUndecodable = "a\r\nbad \xFF\r\n";
+
+// Regression: a diary that was a symbolic link into another file system and
+// held an undecodable byte could never be saved: its backup was a hard link
+// made beside the link, which fails across file systems, so every close was
+// refused. The backup is of the file the link leads to and lies beside that
+// file; the link stays as it is and the new text goes to that file.
+TEST_F(DiaryFolder, ALinkedDiaryOnAnotherFileSystemIsBackedUpBesideItsRealFile) {
+  SharedMemoryFolder other;
+  if (other.path().empty()) GTEST_SKIP() << "no folder can be made in /dev/shm";
+  if (DeviceOf(other.path()) == DeviceOf(dir_)) {
+    GTEST_SKIP() << "/dev/shm and " << dir_ << " are on the same file system";
+  }
+  fs::create_directory(Path("real"));
+  struct Case {
+    const char* what;
+    fs::path real;       // the file the link leads to
+    std::string target;  // what the link says
+  };
+  const Case cases[] = {
+      {"absolute link into another file system", other.path() / "journal.vtp",
+       (other.path() / "journal.vtp").string()},
+      {"relative link within this file system", Path("real/journal.vtp"), "real/journal.vtp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("journal.vtp");
+    fs::remove_all(c.real.parent_path());
+    fs::create_directory(c.real.parent_path());
+    WriteBytes(c.real, kUndecodable);
+    fs::create_symlink(c.target, "journal.vtp");
+    DiaryStore store;
+    LineList diary;
+    store.LoadDiary(diary);
+    diary = LineList(diary.Text() + "typed");
+    ASSERT_NO_THROW(store.SaveDiary(diary));
+    store.SaveDiary(diary);
+    EXPECT_TRUE(fs::is_symlink("journal.vtp"));
+    EXPECT_EQ(fs::read_symlink("journal.vtp"), c.target);
+    EXPECT_EQ(ReadBytes(c.real), diary.Text());
+    EXPECT_EQ(ReadBytes(c.real.string() + ".bak"), kUndecodable);
+    EXPECT_EQ(Entries(c.real.parent_path()), (Names{"journal.vtp", "journal.vtp.bak"}));
+    EXPECT_EQ(Entries(dir_), (Names{"journal.vtp", "real"}));
+  }
+}
+
+// Regression: when "journal.vtp" linked to a file of another owner that held
+// an undecodable byte, the close moved the link itself to "journal.vtp.bak"
+// and wrote a new regular file in its place, reporting success; the shared
+// file never saw the new text. The link stays a link: the backup and the new
+// text go to the file it leads to, or the save fails.
+TEST_F(DiaryFolder, ALinkedDiaryIsNeverDivertedFromItsTarget) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the linked file another owner";
+  // root's folder, open to all, holding root's files; the saves run as an
+  // ordinary user.
+  fs::create_directory(Path("shared"));
+  fs::permissions(Path("shared"), fs::perms::all);
+  fs::create_directory(Path("mine"));
+  ASSERT_EQ(::chown(Path("mine").c_str(), test_files::kNobody, test_files::kNobody), 0);
+  struct Case {
+    const char* what;
+    mode_t mode;  // of root's file
+    bool saved;   // whether the ordinary user's save may go through
+  };
+  for (const Case c : {Case{"a file we may read, not write", 0644, false},
+                       Case{"a file we may read and write", 0666, true}}) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : Entries(Path("shared"))) fs::remove(Path("shared") / name);
+    fs::remove(Path("mine/journal.vtp"));
+    const fs::path real = Path("shared/journal.vtp");
+    WriteBytes(real, kUndecodable);
+    ASSERT_EQ(::chmod(real.c_str(), c.mode), 0);
+    fs::create_symlink(real, Path("mine/journal.vtp"));
+    const std::string link = Path("mine/journal.vtp").string();
+    const bool passed = test_files::PassesAsOrdinaryUser([&] {
+      DiaryStore store(link);
+      LineList diary;
+      store.LoadDiary(diary);
+      diary = LineList("new text");
+      if (c.saved) {
+        EXPECT_NO_THROW(store.SaveDiary(diary));
+      } else {
+        EXPECT_THROW(store.SaveDiary(diary), FileCreateError);
+        EXPECT_THROW(store.SaveDiary(diary), FileCreateError);
+      }
+    });
+    EXPECT_TRUE(passed);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), real);
+    EXPECT_EQ(Entries(Path("mine")), Names{"journal.vtp"});
+    EXPECT_EQ(ReadBytes(real), c.saved ? "new text" : kUndecodable);
+    EXPECT_EQ(ReadBytes(Path("shared/journal.vtp.bak")), kUndecodable);
+  }
 }
 
 TEST(DiaryStore, UsesTheNameItWasGiven) {

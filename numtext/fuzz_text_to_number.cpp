@@ -36,9 +36,9 @@ bool Parse(std::string_view text, const NumberTextSettings& settings, double& va
     value = vistopa::TextToNumber(text, settings);
     return true;
   } catch (const ConversionError& e) {
-    // what() ends at the first NUL byte, so compare up to there.
+    // The whole message, every byte of the text included.
     const std::string expected = "\"" + std::string(text) + "\" is an invalid float";
-    if (std::strcmp(e.what(), expected.c_str()) != 0) Fail("wrong message", text);
+    if (e.message() != expected) Fail("wrong message", text);
     return false;
   }
 }

@@ -474,7 +474,7 @@ std::string InvalidFloatMessage(std::string_view text) {
 }  // namespace
 
 ConversionError::ConversionError(std::string_view text)
-    : std::runtime_error(InvalidFloatMessage(text)) {}
+    : std::runtime_error(InvalidFloatMessage(text)), message_(InvalidFloatMessage(text)) {}
 
 double TextToNumber(std::string_view text, const NumberTextSettings& settings) {
   const char decimal = settings.decimalSeparator;

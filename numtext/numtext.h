@@ -26,10 +26,16 @@ struct NumberTextSettings {
 NumberTextSettings NumberTextSettingsFromLocale();
 
 // Raised when a text is not a number; the message quotes the text exactly as
-// it was passed: "\"<text>\" is an invalid float".
+// it was passed: "\"<text>\" is an invalid float". The text may hold any
+// byte, NUL included: what() ends at the first NUL, message() gives the
+// whole message.
 class ConversionError : public std::runtime_error {
  public:
   explicit ConversionError(std::string_view text);
+  const std::string& message() const noexcept { return message_; }
+
+ private:
+  std::string message_;
 };
 
 // Parses a typed number. Throws ConversionError.

@@ -46,7 +46,7 @@ std::optional<std::string> RejectionOf(std::string_view text, const NumberTextSe
   try {
     (void)TextToNumber(text, settings);
   } catch (const ConversionError& e) {
-    return std::string(e.what());
+    return e.message();
   }
   return std::nullopt;
 }
@@ -332,10 +332,13 @@ TEST(TextToNumber, MessageQuotesTheTextExactlyAsPassed) {
     std::string text;
     NumberTextSettings settings;
   } cases[] = {
-      {"", kDefault},           {"   ", kDefault},
+      {"", kDefault},
+      {"   ", kDefault},
       {" 55,5 ", kDefault},  // untrimmed
       {"1,5x", {',', ' '}},  // not the text after replacement
-      {"\"quoted\"", kDefault}, {"\xD0\x9F\xD1\x80\xD0\xB8", kDefault},  // UTF-8 letters
+      {"\"quoted\"", kDefault},
+      {"\xD0\x9F\xD1\x80\xD0\xB8", kDefault},  // UTF-8 letters
+      {std::string("a\0b", 3), kDefault},      // the message goes on past a NUL byte
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

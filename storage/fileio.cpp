@@ -10,8 +10,6 @@
 #include <optional>
 #include <utility>
 
-#include "storage/linelist.h"
-
 namespace vistopa {
 namespace {
 
@@ -92,14 +90,32 @@ std::optional<std::string> FollowLinks(std::string path) {
   return std::nullopt;  // a loop
 }
 
+std::string Quoted(std::string_view prefix, std::string_view fileName) {
+  std::string message(prefix);
+  message.append(fileName);
+  message.push_back('"');
+  return message;
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// A FIFO or a device cannot be replaced by a rename: it is written in place.
+// A FIFO or a character device cannot be replaced by a rename: it is written
+// in place. The open never waits: a FIFO that no process reads is refused at
+// once (ENXIO) instead of waiting for a reader. Once open, the bytes go out
+// as to any stream, at the pace of the reader that is there.
 void WriteInPlace(const std::string& fileName, std::string_view bytes) {
-  Fd fd(::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+  Fd fd(::open(fileName.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!fd.valid()) throw FileCreateError(fileName);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+    throw FileCreateError(fileName);  // the name changed since it was looked at
+  }
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    throw FileCreateError(fileName);
+  }
   if (!WriteAll(fd.get(), bytes)) throw FileWriteError();
 }
 
@@ -175,6 +191,17 @@ class TemporaryFile {
 
 }  // namespace
 
+FileError::FileError(std::string message)
+    : std::runtime_error(message), message_(std::move(message)) {}
+
+FileOpenError::FileOpenError(std::string_view fileName)
+    : FileError(Quoted("Unable to open file \"", fileName)) {}
+
+FileCreateError::FileCreateError(std::string_view fileName)
+    : FileError(Quoted("Unable to create file \"", fileName)) {}
+
+FileWriteError::FileWriteError() : FileError("Stream write error") {}
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -208,11 +235,12 @@ void ReplaceFileContents(const std::string& fileName, std::string_view bytes) {
   const bool exists = ::stat(fileName.c_str(), &existing) == 0;
   if (!exists && errno != ENOENT) throw FileCreateError(fileName);
   if (exists) {
-    if (S_ISDIR(existing.st_mode)) throw FileCreateError(fileName);
-    if (!S_ISREG(existing.st_mode)) {
+    if (S_ISFIFO(existing.st_mode) || S_ISCHR(existing.st_mode)) {
       WriteInPlace(fileName, bytes);
       return;
     }
+    // A folder, a socket, a block device: nothing that a text replaces.
+    if (!S_ISREG(existing.st_mode)) throw FileCreateError(fileName);
     // The rename would replace a file that a plain open for writing refuses.
     if (::faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0) {
       throw FileCreateError(fileName);
@@ -252,15 +280,21 @@ void ReplaceFileContents(const std::string& fileName, std::string_view bytes) {
 }
 
 std::string ReadWholeFile(const std::string& fileName) {
-  Fd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.valid()) throw FileOpenError(fileName);
+  // Only a regular file is read. A FIFO would wait for a writer, a device
+  // like /dev/zero never ends, a socket or a folder holds no text: each is
+  // refused at once. The name is looked at before the open, so that no
+  // device is even opened; the open never waits (O_NONBLOCK), and what it
+  // opened is checked again, since the name may have changed in between.
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) throw FileOpenError(fileName);
+  if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) throw FileOpenError(fileName);
+  Fd fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid()) throw FileOpenError(fileName);
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) throw FileOpenError(fileName);
 
   std::string bytes;
   constexpr std::size_t kBlock = 64 * 1024;
   // One block more than the size: the end is seen without another resize.
-  bytes.resize((S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0) + kBlock);
+  bytes.resize(static_cast<std::size_t>(st.st_size) + kBlock);
   std::size_t used = 0;
   for (;;) {
     if (used == bytes.size()) bytes.resize(bytes.size() * 2);

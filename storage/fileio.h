@@ -1,4 +1,5 @@
-// Whole-file reading and crash-safe whole-file replacement.
+// Whole-file reading and crash-safe whole-file replacement, and the file
+// errors that both raise.
 //
 // How a save replaces a file
 // --------------------------
@@ -31,17 +32,48 @@
 //  - A symbolic link (or a chain of them) stays as it is; the file it leads
 //    to is replaced, beside that file. A dangling link gets its file created.
 //  - An empty text gives a file of zero bytes.
-//  - A target that exists but is no regular file (a FIFO, a device) cannot
-//    be replaced by a rename; it is opened and written in place.
+//  - A target that is a FIFO or a character device cannot be replaced by a
+//    rename; it is written in place. Its open never waits: a FIFO that no
+//    process reads is a FileCreateError at once. Any other target that is
+//    no regular file (a folder, a socket, a block device) is a
+//    FileCreateError.
 // A hard link to the old file keeps the old bytes, since the target becomes
 // a new file. Signal dispositions are left alone: a process that hits its
 // file-size limit gets SIGXFSZ unless it ignores that signal.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace vistopa {
+
+// What the file errors share: the message, whole. what() gives it as a C
+// string, which ends at a NUL byte; message() gives every byte.
+class FileError : public std::runtime_error {
+ public:
+  explicit FileError(std::string message);
+  const std::string& message() const noexcept { return message_; }
+
+ private:
+  std::string message_;
+};
+
+// "Unable to open file "<name>""
+class FileOpenError : public FileError {
+ public:
+  explicit FileOpenError(std::string_view fileName);
+};
+// "Unable to create file "<name>""
+class FileCreateError : public FileError {
+ public:
+  explicit FileCreateError(std::string_view fileName);
+};
+// "Stream write error"
+class FileWriteError : public FileError {
+ public:
+  FileWriteError();
+};
 
 // Writes all of bytes to fd, going on after partial writes and interrupted
 // calls. False on failure, with errno telling why.
@@ -55,8 +87,9 @@ std::string TemporaryNameFor(std::string_view baseName);
 // Throws FileCreateError or FileWriteError, carrying fileName.
 void ReplaceFileContents(const std::string& fileName, std::string_view bytes);
 
-// The whole content of the file named fileName. Throws FileOpenError when the
-// file cannot be opened or a read fails.
+// The whole content of the regular file named fileName. Throws FileOpenError
+// when the file cannot be opened, is no regular file (a FIFO, a device, a
+// socket, a folder: refused at once, never waited on) or a read fails.
 std::string ReadWholeFile(const std::string& fileName);
 
 }  // namespace vistopa

@@ -1,27 +1,10 @@
 #include "storage/linelist.h"
 
-#include "storage/fileio.h"
+#include <utility>
+
 #include "storage/utf8.h"
 
 namespace vistopa {
-namespace {
-
-std::string Quoted(std::string_view prefix, std::string_view fileName) {
-  std::string message(prefix);
-  message.append(fileName);
-  message.push_back('"');
-  return message;
-}
-
-}  // namespace
-
-FileOpenError::FileOpenError(std::string_view fileName)
-    : std::runtime_error(Quoted("Unable to open file \"", fileName)) {}
-
-FileCreateError::FileCreateError(std::string_view fileName)
-    : std::runtime_error(Quoted("Unable to create file \"", fileName)) {}
-
-FileWriteError::FileWriteError() : std::runtime_error("Stream write error") {}
 
 void LineList::AppendLine(std::string_view line) {
   if (!text_.empty() && text_.back() != '\r' && text_.back() != '\n') text_.append("\r\n");

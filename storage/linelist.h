@@ -1,27 +1,13 @@
 // LineList: the whole text of a multi-line box, as UTF-8, and its file.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-namespace vistopa {
+// The file errors that WriteToFile and ReadFromFile raise are declared there.
+#include "storage/fileio.h"
 
-// "Unable to open file "<name>""
-class FileOpenError : public std::runtime_error {
- public:
-  explicit FileOpenError(std::string_view fileName);
-};
-// "Unable to create file "<name>""
-class FileCreateError : public std::runtime_error {
- public:
-  explicit FileCreateError(std::string_view fileName);
-};
-// "Stream write error"
-class FileWriteError : public std::runtime_error {
- public:
-  FileWriteError();
-};
+namespace vistopa {
 
 // What ReadFromFile found.
 struct ReadOutcome {
@@ -49,8 +35,9 @@ class LineList {
   // Replaces the text with the file's whole content. Valid UTF-8 is kept byte
   // for byte (a byte-order mark, NUL bytes, lone CR and LF included); each
   // maximal ill-formed subsequence becomes U+FFFD, and the outcome says so.
-  // Throws FileOpenError when the file cannot be opened or read; the text is
-  // unchanged then.
+  // Throws FileOpenError when the file cannot be opened or read, or is no
+  // regular file (a FIFO, a device, a socket, a folder: refused at once,
+  // never waited on); the text is unchanged then.
   ReadOutcome ReadFromFile(const std::string& fileName);
 
  private:

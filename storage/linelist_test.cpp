@@ -6,7 +6,9 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,8 +27,8 @@
 #include <vector>
 
 #include "storage/fileio.h"
-#include "tests/file_test_support.h"
 #include "storage/utf8.h"
+#include "tests/file_test_support.h"
 
 namespace vistopa {
 namespace {
@@ -328,13 +330,74 @@ TEST_F(LineListFile, ASymbolicLinkStaysAndTheFileItLeadsToIsReplaced) {
 TEST_F(LineListFile, AFifoIsWrittenInPlaceNotReplaced) {
   const fs::path fifo = Path("pipe");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string received;
-  std::thread reader([&] { received = ReadBytes(fifo); });
+  // The reader is there before the save: a FIFO that no one reads is refused.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
   LineList("through the pipe\r\n").WriteToFile(fifo.string());
-  reader.join();
+  std::string received(64, '\0');
+  const ssize_t n = ::read(reader, received.data(), received.size());
+  ::close(reader);
+  received.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   EXPECT_EQ(received, "through the pipe\r\n");
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(Entries(dir_), std::vector<std::string>{"pipe"});
+}
+
+// Regression: a diary that was a FIFO made the program wait in open() for
+// ever, and one that led to /dev/zero was read until memory ran out. Only a
+// regular file is read; every other kind is refused at once, and a write
+// never waits for a reader. Each case runs in a child that an alarm kills,
+// so a hang fails the case instead of the run.
+TEST_F(LineListFile, AFifoADeviceASocketOrAFolderIsRefusedAtOnceAndNeverWaitedOn) {
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", Path("zero"));
+  fs::create_directory(Path("folder"));
+  const int socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(socketFd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = Path("socket").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(socketFd, 1), 0);
+
+  struct Case {
+    const char* name;
+    bool writable;  // a character device takes the bytes in place
+  };
+  for (const Case c :
+       {Case{"fifo", false}, Case{"zero", true}, Case{"socket", false}, Case{"folder", false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string name = Path(c.name).string();
+    const bool passed = PassesInChild([&] {
+      ::alarm(10);
+      LineList list("kept");
+      try {
+        list.ReadFromFile(name);
+        ADD_FAILURE() << "read without an error";
+      } catch (const FileOpenError& e) {
+        EXPECT_EQ(e.message(), "Unable to open file \"" + name + "\"");
+      }
+      EXPECT_EQ(list.Text(), "kept");
+      if (c.writable) {
+        EXPECT_NO_THROW(list.WriteToFile(name));
+      } else {
+        try {
+          list.WriteToFile(name);
+          ADD_FAILURE() << "written without an error";
+        } catch (const FileCreateError& e) {
+          EXPECT_EQ(e.message(), "Unable to create file \"" + name + "\"");
+        }
+      }
+    });
+    EXPECT_TRUE(passed) << "failed or hung";
+  }
+  ::close(socketFd);
+  EXPECT_TRUE(fs::is_fifo(Path("fifo")));
+  EXPECT_TRUE(fs::is_socket(Path("socket")));
+  EXPECT_EQ(fs::read_symlink(Path("zero")), "/dev/zero");
+  EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"fifo", "folder", "socket", "zero"}));
 }
 
 TEST_F(LineListFile, AWriteThatHitsTheFileSizeLimitKeepsTheOldFileWhole) {
