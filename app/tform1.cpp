@@ -74,7 +74,7 @@ void TForm1::ShowAtStart() {
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
-  settings_.decimalSeparator = '.';
+  settings_ = vistopa::WindowNumberTextSettings(settings_);
   for (QLineEdit* field :
        {ui_->Edit1,  ui_->Edit2,  ui_->Edit3,  ui_->Edit4,  ui_->Edit5,  ui_->Edit6,  ui_->Edit7,
         ui_->Edit8,  ui_->Edit9,  ui_->Edit10, ui_->Edit11, ui_->Edit12, ui_->Edit13, ui_->Edit14,

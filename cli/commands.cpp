@@ -7,6 +7,7 @@
 #include <string>
 
 #include "convert/convert.h"
+#include "coords/coords.h"
 
 namespace vistopa::cli {
 namespace {
@@ -78,6 +79,26 @@ void Format(std::string_view text, const ConvertContext& c, OutputBuffer& out) {
   out.Append(NumberToText(value, c.settings));
 }
 
+// One coordinate or a pair as people write it; decimal degrees, or degrees,
+// minutes and seconds split as dd2dms splits them.
+void Coord(std::string_view text, const ConvertContext& c, OutputBuffer& out) {
+  const CoordinateReading reading = ReadCoordinates(text, c.settings);
+  const double values[] = {reading.first.value, reading.second.value};
+  for (std::size_t i = 0; i < reading.count; ++i) {
+    if (i > 0) out.Append('\t');
+    if (!c.coordToDms) {
+      out.Append(NumberToText(values[i], c.settings));
+      continue;
+    }
+    const DmsParts parts = DecimalToDms(values[i]);
+    out.Append(NumberToText(parts.degrees, c.settings));
+    out.Append('\t');
+    out.Append(NumberToText(parts.minutes, c.settings));
+    out.Append('\t');
+    out.Append(NumberToText(parts.seconds, c.settings));
+  }
+}
+
 }  // namespace
 
 bool ConvertFields(Command command, std::span<const std::string_view> fields,
@@ -96,11 +117,17 @@ bool ConvertFields(Command command, std::span<const std::string_view> fields,
       case Command::Format:
         Format(fields.front(), context, out);
         break;
+      case Command::Coord:
+        Coord(fields.front(), context, out);
+        break;
     }
   } catch (const ConversionError& e) {
     AppendError(e.what(), out);
     return false;
   } catch (const InputError& e) {
+    AppendError(e.what(), out);
+    return false;
+  } catch (const CoordinateError& e) {
     AppendError(e.what(), out);
     return false;
   }

@@ -42,8 +42,9 @@ bool LineReader::Next(std::string_view& line) {
     char* const data = buffer_.data();
     if (const void* lf = std::memchr(data + searchFrom, '\n', end_ - searchFrom)) {
       const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
-      data[at] = '\0';
-      line = std::string_view(data + begin_, at - begin_);
+      const std::size_t end = at > begin_ && data[at - 1] == '\r' ? at - 1 : at;
+      data[end] = '\0';
+      line = std::string_view(data + begin_, end - begin_);
       begin_ = at + 1;
       return true;
     }
@@ -53,8 +54,10 @@ bool LineReader::Next(std::string_view& line) {
     searchFrom = begin_ + searched;
   }
   if (begin_ == end_) return false;
-  buffer_[end_] = '\0';
-  line = std::string_view(buffer_.data() + begin_, end_ - begin_);
+  // A CR that ends the input ends its last line, as CR LF would.
+  const std::size_t end = buffer_[end_ - 1] == '\r' ? end_ - 1 : end_;
+  buffer_[end] = '\0';
+  line = std::string_view(buffer_.data() + begin_, end - begin_);
   begin_ = end_;
   return true;
 }
@@ -75,7 +78,7 @@ void OutputBuffer::Flush() {
   const bool written = WriteAll(fd_, pending_);
   const int error = errno;
   pending_.clear();
-  if (!written) throw std::system_error(error, std::generic_category(), "write");
+  if (!written) throw OutputError(error);
 }
 
 }  // namespace vistopa::cli

@@ -4,14 +4,17 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace vistopa::cli {
 
 // Reads a descriptor in large blocks and hands out its lines one at a time.
-// A line is given without its line feed and with a NUL byte written after it,
+// A line is given without its line end (LF, or CR LF: every subcommand drops
+// one line end here and nowhere else) and with a NUL byte written after it,
 // so it can also be passed where a C string is expected. A last line without
-// a line feed is a line too; an empty input has no lines.
+// a line end is a line too (a CR at the very end of the input is its line
+// end); an empty input has no lines.
 class LineReader {
  public:
   explicit LineReader(int fd, std::size_t blockSize = std::size_t{1} << 20);
@@ -31,6 +34,12 @@ class LineReader {
   bool eof_ = false;
 };
 
+// A failed write of the program's output.
+class OutputError : public std::system_error {
+ public:
+  explicit OutputError(int error) : std::system_error(error, std::generic_category(), "write") {}
+};
+
 // Collects output and writes it in large blocks.
 class OutputBuffer {
  public:
@@ -48,7 +57,7 @@ class OutputBuffer {
     if (pending_.size() >= flushAt_) Flush();
   }
 
-  // Writes everything collected. Throws std::system_error when writing fails.
+  // Writes everything collected. Throws OutputError when writing fails.
   void Flush();
 
  private:

@@ -43,11 +43,11 @@ struct Token {
 struct Part {
   std::uint32_t begin = 0;
   std::uint32_t end = 0;
-  int slot = -1;             // 0 degrees, 1 minutes, 2 seconds; -1 unmarked
-  bool joined = false;       // follows a colon
-  bool joinsNext = false;    // a colon follows it
+  int slot = -1;           // 0 degrees, 1 minutes, 2 seconds; -1 unmarked
+  bool joined = false;     // follows a colon
+  bool joinsNext = false;  // a colon follows it
   bool decimals = false;
-  int sign = 0;              // -1, 0 (none) or +1
+  int sign = 0;  // -1, 0 (none) or +1
 };
 
 enum class ItemKind : std::uint8_t { kPart, kHemisphere, kComma };
@@ -111,7 +111,9 @@ class Reader {
 
   // Whether the text is the ambiguous case of the comma rule: no "." beside
   // a digit, and its only comma was read as a decimal comma.
-  bool CommaMayBeSeparator() const { return !dotBesideDigit_ && commas_ == 1 && decimalCommas_ == 1; }
+  bool CommaMayBeSeparator() const {
+    return !dotBesideDigit_ && commas_ == 1 && decimalCommas_ == 1;
+  }
 
  private:
   [[noreturn]] void Fail(std::string_view problem) const { throw CoordinateError(problem, text_); }
@@ -168,8 +170,8 @@ std::size_t Reader::ScanNumber(std::size_t i) {
       token.decimals = true;
       continue;
     }
-    if (c == ',' && i > token.begin && IsDigit(text_[i - 1]) && i + 1 < n && IsDigit(text_[i + 1]) &&
-        !token.decimals && !dotBesideDigit_ && !commasSeparate_) {
+    if (c == ',' && i > token.begin && IsDigit(text_[i - 1]) && i + 1 < n &&
+        IsDigit(text_[i + 1]) && !token.decimals && !dotBesideDigit_ && !commasSeparate_) {
       token.decimals = true;
       ++decimalCommas_;
       ++commas_;
@@ -207,7 +209,8 @@ std::size_t Reader::ScanCyrillic(std::size_t i, Hemisphere hemisphere,
 void Reader::Tokenize() {
   const std::size_t n = text_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    if (text_[i] == '.' && ((i > 0 && IsDigit(text_[i - 1])) || (i + 1 < n && IsDigit(text_[i + 1])))) {
+    if (text_[i] == '.' &&
+        ((i > 0 && IsDigit(text_[i - 1])) || (i + 1 < n && IsDigit(text_[i + 1])))) {
       dotBesideDigit_ = true;
       break;
     }
@@ -273,8 +276,8 @@ void Reader::Tokenize() {
       case 's':
       case 'S':
         // "14s" after "45m": the seconds mark; anywhere else the south.
-        if (AfterNumber(afterBlank) && count_ >= 2 && tokens_[count_ - 2].kind == TokenKind::kMinutes &&
-            tokens_[count_ - 2].letterMark) {
+        if (AfterNumber(afterBlank) && count_ >= 2 &&
+            tokens_[count_ - 2].kind == TokenKind::kMinutes && tokens_[count_ - 2].letterMark) {
           Push(Token{TokenKind::kSeconds});
           ++i;
           continue;
@@ -413,9 +416,11 @@ void Reader::Sequence(const Item* items, std::size_t n, Hemisphere hemisphere, b
     } else if (slot < 0) {
       slot = open ? current.last + 1 : 0;
     }
-    const bool startsNew = !open || part.sign != 0 || (!part.joined && slot <= current.last) || slot > 2;
+    const bool startsNew =
+        !open || part.sign != 0 || (!part.joined && slot <= current.last) || slot > 2;
     if (startsNew) {
-      if (open && one) Fail(part.sign != 0 ? "a sign inside a coordinate" : "too many numbers for one coordinate");
+      if (open && one)
+        Fail(part.sign != 0 ? "a sign inside a coordinate" : "too many numbers for one coordinate");
       if (open) AddCoordinate(current);
       if (part.slot > 0) Fail("a coordinate that does not start with degrees");
       if (slot > 2) slot = 0;
@@ -528,7 +533,8 @@ double Reader::PartValue(const Part& part) const {
   try {
     return TextToNumber(number, settings_);
   } catch (const ConversionError&) {
-    Fail("an invalid number \"" + std::string(text_.substr(part.begin, part.end - part.begin)) + "\"");
+    Fail("an invalid number \"" + std::string(text_.substr(part.begin, part.end - part.begin)) +
+         "\"");
   }
 }
 
@@ -543,8 +549,7 @@ Coordinate Reader::Evaluate(const RawCoordinate& raw) const {
   if (!(seconds < 60.0)) Fail("seconds must be below 60");
   Coordinate c;
   c.value = DmsToDecimal(degrees, minutes, seconds);
-  if (raw.sign < 0 || raw.hemisphere == Hemisphere::kSouth ||
-      raw.hemisphere == Hemisphere::kWest) {
+  if (raw.sign < 0 || raw.hemisphere == Hemisphere::kSouth || raw.hemisphere == Hemisphere::kWest) {
     c.value = c.value * -1.0;
   }
   if (raw.hemisphere == Hemisphere::kNorth || raw.hemisphere == Hemisphere::kSouth) {
@@ -616,9 +621,9 @@ double ReadOne(std::string_view text, const NumberTextSettings& settings, Coordi
   if (reading.count != 1) throw CoordinateError("two coordinates where one belongs", text);
   Coordinate c = reading.first;
   if (c.axis != CoordinateAxis::kUnknown && c.axis != axis) {
-    throw CoordinateError(
-        axis == CoordinateAxis::kLatitude ? "a longitude for a latitude" : "a latitude for a longitude",
-        text);
+    throw CoordinateError(axis == CoordinateAxis::kLatitude ? "a longitude for a latitude"
+                                                            : "a latitude for a longitude",
+                          text);
   }
   c.axis = axis;
   CheckRange(c, text);

@@ -461,6 +461,15 @@ NumberTextSettings NumberTextSettingsFromLocale() {
   return settings;
 }
 
+NumberTextSettings WindowNumberTextSettings(NumberTextSettings fromLocale) {
+  fromLocale.decimalSeparator = '.';
+  return fromLocale;
+}
+
+NumberTextSettings WindowNumberTextSettings() {
+  return WindowNumberTextSettings(NumberTextSettingsFromLocale());
+}
+
 namespace {
 std::string InvalidFloatMessage(std::string_view text) {
   static constexpr std::string_view kTail = "\" is an invalid float";

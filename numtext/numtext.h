@@ -25,6 +25,12 @@ struct NumberTextSettings {
 // process's global locale untouched.
 NumberTextSettings NumberTextSettingsFromLocale();
 
+// The settings the window and vistopa-cli work with: "." for decimals
+// whatever the locale says, the thousand separator of the given settings (of
+// the process's locale, in the form without an argument).
+NumberTextSettings WindowNumberTextSettings(NumberTextSettings fromLocale);
+NumberTextSettings WindowNumberTextSettings();
+
 // Raised when a text is not a number; the message quotes the text exactly as
 // it was passed: "\"<text>\" is an invalid float".
 class ConversionError : public std::runtime_error {
