@@ -98,9 +98,8 @@ bool Lister::List(std::string_view name, std::string bytes, Encoding encoding) {
   while (!text.empty()) {
     ++number;
     const std::size_t lf = text.find('\n');
-    std::string_view line = text.substr(0, lf);
+    const std::string_view line = WithoutLineEndCr(text.substr(0, lf));
     text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
 
     if (number == 1) {
       if (!IsWaypointFileFirstLine(line)) {

@@ -42,9 +42,8 @@ bool LineReader::Next(std::string_view& line) {
     char* const data = buffer_.data();
     if (const void* lf = std::memchr(data + searchFrom, '\n', end_ - searchFrom)) {
       const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
-      const std::size_t end = at > begin_ && data[at - 1] == '\r' ? at - 1 : at;
-      data[end] = '\0';
-      line = std::string_view(data + begin_, end - begin_);
+      line = WithoutLineEndCr(std::string_view(data + begin_, at - begin_));
+      data[begin_ + line.size()] = '\0';
       begin_ = at + 1;
       return true;
     }
@@ -55,9 +54,8 @@ bool LineReader::Next(std::string_view& line) {
   }
   if (begin_ == end_) return false;
   // A CR that ends the input ends its last line, as CR LF would.
-  const std::size_t end = buffer_[end_ - 1] == '\r' ? end_ - 1 : end_;
-  buffer_[end] = '\0';
-  line = std::string_view(buffer_.data() + begin_, end - begin_);
+  line = WithoutLineEndCr(std::string_view(buffer_.data() + begin_, end_ - begin_));
+  buffer_[begin_ + line.size()] = '\0';
   begin_ = end_;
   return true;
 }

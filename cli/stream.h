@@ -9,6 +9,13 @@
 
 namespace vistopa::cli {
 
+// A line as it stood before its LF (or at the end of the input) without the
+// CR of a CR LF line end. Every subcommand drops a line end through this.
+inline std::string_view WithoutLineEndCr(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 // Reads a descriptor in large blocks and hands out its lines one at a time.
 // A line is given without its line end (LF, or CR LF: every subcommand drops
 // one line end here and nowhere else) and with a NUL byte written after it,
