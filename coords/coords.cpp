@@ -29,43 +29,54 @@ enum class TokenKind : std::uint8_t {
   kSign
 };
 
+// Trivial types, so that the arrays of them that each reading keeps are
+// left uninitialised until used; every one is made with braces, which zeroes
+// the members not named.
 struct Token {
   TokenKind kind;
-  Hemisphere hemisphere = Hemisphere::kNone;  // kHemisphere
-  bool letterMark = false;                    // kMinutes written as m or M
-  bool decimals = false;                      // kNumber with a decimal mark
-  bool negative = false;                      // kSign "-"
-  std::uint32_t begin = 0;                    // kNumber: its bytes
-  std::uint32_t end = 0;
+  Hemisphere hemisphere;  // kHemisphere
+  bool letterMark;        // kMinutes written as m or M
+  bool decimals;          // kNumber with a decimal mark
+  bool negative;          // kSign "-"
+  std::uint32_t begin;    // kNumber: its bytes
+  std::uint32_t end;
 };
+
+Token MakeToken(TokenKind kind) {
+  Token token{};
+  token.kind = kind;
+  return token;
+}
 
 // One number of a coordinate, with what the text says about its place.
 struct Part {
-  std::uint32_t begin = 0;
-  std::uint32_t end = 0;
-  int slot = -1;           // 0 degrees, 1 minutes, 2 seconds; -1 unmarked
-  bool joined = false;     // follows a colon
-  bool joinsNext = false;  // a colon follows it
-  bool decimals = false;
-  int sign = 0;  // -1, 0 (none) or +1
+  std::uint32_t begin;
+  std::uint32_t end;
+  int slot;        // 0 degrees, 1 minutes, 2 seconds; -1 unmarked
+  bool joined;     // follows a colon
+  bool joinsNext;  // a colon follows it
+  bool decimals;
+  int sign;        // -1, 0 (none) or +1
 };
 
 enum class ItemKind : std::uint8_t { kPart, kHemisphere, kComma };
 struct Item {
   ItemKind kind;
   Part part;
-  Hemisphere hemisphere = Hemisphere::kNone;
+  Hemisphere hemisphere;
 };
 
 struct RawCoordinate {
   std::array<Part, 3> parts;
-  std::array<bool, 3> present{};
-  int last = -1;  // highest slot given
-  int sign = 0;
-  Hemisphere hemisphere = Hemisphere::kNone;
+  std::array<bool, 3> present;
+  int last;  // highest slot given
+  int sign;
+  Hemisphere hemisphere;
 };
 
-constexpr std::size_t kMaxTokens = 48;
+// A pair takes at most 2 x (sign, 3 numbers, 3 marks or 2 colons, letter)
+// and a comma: 17 tokens.
+constexpr std::size_t kMaxTokens = 24;
 
 // The length of the UTF-8 character that starts at text[i] (1 for a byte
 // that starts none), cut at the end of the text.
@@ -130,7 +141,7 @@ class Reader {
   }
   void PushMark(TokenKind kind, bool blank, std::size_t at, bool letterMark = false) {
     if (!AfterNumber(blank)) Unexpected(at);
-    Token token{kind};
+    Token token = MakeToken(kind);
     token.letterMark = letterMark;
     Push(token);
   }
@@ -138,7 +149,7 @@ class Reader {
   std::size_t ScanNumber(std::size_t i);
   std::size_t ScanCyrillic(std::size_t i, Hemisphere hemisphere, const CyrillicLetter& second);
   void Tokenize();
-  std::size_t BuildItems(std::array<Item, kMaxTokens>& items) const;
+  std::size_t BuildItems(Item (&items)[kMaxTokens]) const;
   void AddCoordinate(const RawCoordinate& raw);
   void ReadPiece(const Item* items, std::size_t n, bool oneCoordinateEach);
   void Sequence(const Item* items, std::size_t n, Hemisphere hemisphere, bool one);
@@ -152,15 +163,15 @@ class Reader {
   bool dotBesideDigit_ = false;
   int commas_ = 0;
   int decimalCommas_ = 0;
-  std::array<Token, kMaxTokens> tokens_;
+  Token tokens_[kMaxTokens];
   std::size_t count_ = 0;
-  std::array<RawCoordinate, 2> coordinates_;
+  RawCoordinate coordinates_[2];
   std::size_t coordinateCount_ = 0;
 };
 
 std::size_t Reader::ScanNumber(std::size_t i) {
   const std::size_t n = text_.size();
-  Token token{TokenKind::kNumber};
+  Token token = MakeToken(TokenKind::kNumber);
   token.begin = static_cast<std::uint32_t>(i);
   for (; i < n; ++i) {
     const char c = text_[i];
@@ -189,7 +200,7 @@ std::size_t Reader::ScanNumber(std::size_t i) {
 std::size_t Reader::ScanCyrillic(std::size_t i, Hemisphere hemisphere,
                                  const CyrillicLetter& second) {
   const std::size_t n = text_.size();
-  Token token{TokenKind::kHemisphere};
+  Token token = MakeToken(TokenKind::kHemisphere);
   token.hemisphere = hemisphere;
   Push(token);
   i += 2;
@@ -234,7 +245,7 @@ void Reader::Tokenize() {
       case '+':
       case '-':
         if (i + 1 < n && (IsDigit(text_[i + 1]) || text_[i + 1] == '.')) {
-          Token token{TokenKind::kSign};
+          Token token = MakeToken(TokenKind::kSign);
           token.negative = c == '-';
           Push(token);
           ++i;
@@ -243,7 +254,7 @@ void Reader::Tokenize() {
         Unexpected(i);
       case ',':
         ++commas_;
-        Push(Token{TokenKind::kComma});
+        Push(MakeToken(TokenKind::kComma));
         ++i;
         continue;
       case ':':
@@ -278,7 +289,7 @@ void Reader::Tokenize() {
         // "14s" after "45m": the seconds mark; anywhere else the south.
         if (AfterNumber(afterBlank) && count_ >= 2 &&
             tokens_[count_ - 2].kind == TokenKind::kMinutes && tokens_[count_ - 2].letterMark) {
-          Push(Token{TokenKind::kSeconds});
+          Push(MakeToken(TokenKind::kSeconds));
           ++i;
           continue;
         }
@@ -289,7 +300,7 @@ void Reader::Tokenize() {
       case 'E':
       case 'w':
       case 'W': {
-        Token token{TokenKind::kHemisphere};
+        Token token = MakeToken(TokenKind::kHemisphere);
         const char upper = static_cast<char>(c & ~0x20);
         token.hemisphere = upper == 'N'   ? Hemisphere::kNorth
                            : upper == 'S' ? Hemisphere::kSouth
@@ -333,7 +344,7 @@ void Reader::Tokenize() {
 }
 
 // Numbers with their sign and mark become parts.
-std::size_t Reader::BuildItems(std::array<Item, kMaxTokens>& items) const {
+std::size_t Reader::BuildItems(Item (&items)[kMaxTokens]) const {
   std::size_t n = 0;
   bool joinNext = false;
   for (std::size_t t = 0; t < count_; ++t) {
@@ -349,7 +360,8 @@ std::size_t Reader::BuildItems(std::array<Item, kMaxTokens>& items) const {
         break;
       case TokenKind::kSign:
       case TokenKind::kNumber: {
-        Part part;
+        Part part{};
+        part.slot = -1;
         if (token.kind == TokenKind::kSign) {
           if (joinNext) Fail("a sign inside a coordinate");
           part.sign = token.negative ? -1 : 1;
@@ -403,7 +415,8 @@ void Reader::AddCoordinate(const RawCoordinate& raw) {
 // Parts in a row, placed by their marks; `one`: they must make one
 // coordinate.
 void Reader::Sequence(const Item* items, std::size_t n, Hemisphere hemisphere, bool one) {
-  RawCoordinate current;
+  RawCoordinate current{};
+  current.last = -1;
   bool open = false;
   for (std::size_t k = 0; k < n; ++k) {
     const Part& part = items[k].part;
@@ -425,6 +438,7 @@ void Reader::Sequence(const Item* items, std::size_t n, Hemisphere hemisphere, b
       if (part.slot > 0) Fail("a coordinate that does not start with degrees");
       if (slot > 2) slot = 0;
       current = RawCoordinate{};
+      current.last = -1;
       current.sign = part.sign;
       current.hemisphere = hemisphere;
       open = true;
@@ -460,7 +474,7 @@ void Reader::ByCount(const Item* items, std::size_t n) {
       Fail(std::to_string(n) + " numbers without marks");
   }
   for (std::size_t start = 0; start < n; start += perCoordinate) {
-    RawCoordinate raw;
+    RawCoordinate raw{};
     for (std::size_t k = 0; k < perCoordinate; ++k) {
       const Part& part = items[start + k].part;
       if (k > 0 && part.sign != 0) Fail("a sign inside a coordinate");
@@ -578,7 +592,7 @@ void CheckRange(const Coordinate& c, std::string_view text) {
 CoordinateReading Reader::Read() {
   Tokenize();
   if (count_ == 0) Fail("no coordinate");
-  std::array<Item, kMaxTokens> items;
+  Item items[kMaxTokens];
   const std::size_t n = BuildItems(items);
   std::size_t comma = n;
   for (std::size_t k = 0; k < n; ++k) {
@@ -587,11 +601,11 @@ CoordinateReading Reader::Read() {
     comma = k;
   }
   if (comma == n) {
-    ReadPiece(items.data(), n, false);
+    ReadPiece(items, n, false);
   } else {
     if (comma == 0 || comma + 1 == n) Fail("a comma without a coordinate");
-    ReadPiece(items.data(), comma, true);
-    ReadPiece(items.data() + comma + 1, n - comma - 1, true);
+    ReadPiece(items, comma, true);
+    ReadPiece(items + comma + 1, n - comma - 1, true);
   }
 
   CoordinateReading reading;
