@@ -56,8 +56,9 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 
 // Grammar
 // -------
-// 1. Blanks and tabs around the text and between its parts do not count,
-//    except that a mark must follow its number directly ("55°", not "55 °").
+// 1. Blanks, tabs and no-break spaces around the text and between its parts
+//    do not count, except that a mark must follow its number directly ("55°",
+//    not "55 °"). There are no exponents: "1e3" is 1 east and 3.
 // 2. A coordinate is an optional sign or hemisphere, degrees, optional
 //    minutes, optional seconds, and an optional hemisphere after it. A
 //    number is digits with an optional decimal part ("55", "55.5", ".5");
@@ -74,8 +75,10 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //    A sign together with a hemisphere is an error; so are two latitudes or
 //    two longitudes.
 // 5. Two coordinates are told apart by a separating comma, by hemisphere
-//    letters, or by their marks (a degrees mark after the seconds or minutes
-//    of one starts the next). Unmarked numbers alone, separated by blanks,
+//    letters, by a sign, or by their marks: a part whose place (degrees,
+//    minutes, seconds) does not come after the last one's starts the next
+//    coordinate, and so does a number followed by a colon, which always
+//    stands for degrees. Unmarked numbers alone, separated by blanks,
 //    are read by their count: 1 one coordinate, 2 a pair of degrees, 3 one
 //    coordinate's degrees, minutes and seconds, 4 a pair of degrees and
 //    minutes, 6 a pair of degrees, minutes and seconds; 5 is an error.
