@@ -24,8 +24,6 @@ using vistopa::CoordinateReading;
   std::abort();
 }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 // The outcome as text: the values' bits and axes, or the problem.
 std::string Outcome(std::string_view text) {
   const vistopa::NumberTextSettings settings{'.', ','};
