@@ -56,7 +56,7 @@ struct Part {
   bool joined;     // follows a colon
   bool joinsNext;  // a colon follows it
   bool decimals;
-  int sign;        // -1, 0 (none) or +1
+  int sign;  // -1, 0 (none) or +1
 };
 
 enum class ItemKind : std::uint8_t { kPart, kHemisphere, kComma };
