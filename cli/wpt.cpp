@@ -46,8 +46,6 @@ struct WptOptions {
   bool help = false;
 };
 
-int UsageError(std::string_view problem) { return cli::UsageError("wpt", problem); }
-
 void ReportError(std::string_view message) {
   std::fprintf(stderr, "ERROR: %.*s\n", static_cast<int>(message.size()), message.data());
 }
@@ -174,7 +172,7 @@ int Emit(const WptOptions& options, const LineList* list, std::string_view bytes
 
 int RunWptCommand(std::span<const std::string_view> operands) {
   WptOptions options;
-  if (const auto problem = ParseOptions(operands, options)) return UsageError(*problem);
+  if (const auto problem = ParseOptions(operands, options)) return UsageError("wpt", *problem);
   if (options.help) return PrintCommandHelp("wpt");
   const bool gpx = options.format == "gpx";
   const NumberTextSettings settings = WindowNumberTextSettings();

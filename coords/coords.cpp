@@ -631,7 +631,9 @@ CoordinateReading Reader::Read() {
 }
 
 double ReadOne(std::string_view text, const NumberTextSettings& settings, CoordinateAxis axis) {
-  const CoordinateReading reading = ReadCoordinates(text, settings);
+  // Where one coordinate belongs, a comma that would divide the text into
+  // two cannot be meant: the second reading of the comma rule never applies.
+  const CoordinateReading reading = Reader(text, settings, false).Read();
   if (reading.count != 1) throw CoordinateError("two coordinates where one belongs", text);
   Coordinate c = reading.first;
   if (c.axis != CoordinateAxis::kUnknown && c.axis != axis) {

@@ -48,7 +48,10 @@ class CoordinateError : public std::runtime_error {
 CoordinateReading ReadCoordinates(std::string_view text, const NumberTextSettings& settings);
 
 // Reads exactly one coordinate that is not marked as the other axis, within
-// 90 (latitude) or 180 (longitude) degrees. Throws CoordinateError.
+// 90 (latitude) or 180 (longitude) degrees: a field that holds one of them.
+// Since a pair cannot be meant there, rule 6 reads a comma between two digits
+// as a decimal comma without the second reading ("55,5" is 55.5). Throws
+// CoordinateError.
 double ReadLatitude(std::string_view text, const NumberTextSettings& settings);
 double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 

@@ -226,6 +226,9 @@ TEST(OneAxis, LatitudeAndLongitudeFields) {
   EXPECT_EQ(ReadLatitude("33 52 08 S", kWindow), DmsToDecimal(-33, -52, -8));
   EXPECT_EQ(ReadLongitude("W 179.999999", kWindow), -179.999999);
   EXPECT_EQ(ReadLongitude("180", kWindow), 180.0);
+  // One coordinate belongs in a field, so its lone comma is a decimal comma.
+  EXPECT_EQ(ReadLatitude("55,5", kWindow), 55.5);
+  EXPECT_EQ(ReadLongitude("37,5 E", kWindow), 37.5);
   struct Bad {
     bool latitude;
     const char* text;
@@ -236,6 +239,7 @@ TEST(OneAxis, LatitudeAndLongitudeFields) {
       {true, "55E", "a longitude for a latitude in \"55E\""},
       {false, "55N", "a latitude for a longitude in \"55N\""},
       {true, "55 37", "two coordinates where one belongs in \"55 37\""},
+      {true, "55.5,37", "two coordinates where one belongs in \"55.5,37\""},
       {false, "", "no coordinate in \"\""},
   };
   for (const Bad& b : bad) {

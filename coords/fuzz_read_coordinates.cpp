@@ -1,7 +1,7 @@
 // Arbitrary bytes into ReadCoordinates: it must give one coordinate or a
 // latitude and longitude pair within their ranges, or raise CoordinateError
 // whose message ends with the text, never anything else. Blanks around the
-// text must not change the outcome.
+// text must not change the outcome. The one-axis readers keep their ranges.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -62,8 +62,21 @@ std::string Outcome(std::string_view text) {
 
 }  // namespace
 
+// A reader of one axis gives a value within its limit or raises
+// CoordinateError.
+template <class ReadOneAxis>
+void CheckOneAxis(ReadOneAxis read, double limit, std::string_view text) {
+  try {
+    const double value = read(text, vistopa::NumberTextSettings{'.', ','});
+    if (!(std::fabs(value) <= limit)) Fail("one axis out of range", text);
+  } catch (const CoordinateError&) {
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  CheckOneAxis(vistopa::ReadLatitude, 90.0, text);
+  CheckOneAxis(vistopa::ReadLongitude, 180.0, text);
   const std::string plain = Outcome(text);
   const std::string padded = Outcome(" \t" + std::string(text) + " ");
   if (plain.rfind("error", 0) == 0 && padded.rfind("error", 0) == 0) return 0;
