@@ -12,8 +12,7 @@
 #include <optional>
 #include <typeinfo>
 
-#include "numtext/numtext.h"
-#include "storage/fileio.h"
+#include "errors/error.h"
 #include "throwtrace.h"
 
 namespace {
@@ -30,10 +29,7 @@ struct ErrorDescription {
 // The whole message of an error. The program's own errors carry it with its
 // length, since it may hold a NUL byte (a typed text), at which what() ends.
 std::string MessageOf(const std::exception& e) {
-  if (const auto* conversion = dynamic_cast<const vistopa::ConversionError*>(&e)) {
-    return conversion->message();
-  }
-  if (const auto* file = dynamic_cast<const vistopa::FileError*>(&e)) return file->message();
+  if (const auto* own = dynamic_cast<const vistopa::Error*>(&e)) return own->message();
   return e.what();
 }
 

@@ -116,7 +116,7 @@ void TForm1::ShowAtStart() {
 }
 
 void TForm1::FormCreate(QObject* /*Sender*/) {
-  settings_.decimalSeparator = '.';
+  settings_ = vistopa::WindowNumberTextSettings(settings_);
   for (QLineEdit* field : EntryFields()) field->clear();
   vistopa::LineList waypoints;
   vistopa::SeedWaypointList(waypoints);

@@ -12,6 +12,9 @@
 #   dms.txt       "D M S D M S", the parts signed, for `vistopa-cli dms2dd`.
 #   dms-colon.txt "D:M:S D:M:S", GeoConvert's form of the same values, for
 #                 `GeoConvert -g`: both turn each pair into decimal degrees.
+#                 The very same file goes to `vistopa-cli coord`, which reads
+#                 it as people write coordinates (sign, colons) and prints
+#                 decimal degrees.
 # GeoConvert is asked for fewer digits than vistopa-cli prints (seconds to
 # 0.001", degrees to 1e-9), so the comparison does not favour vistopa-cli.
 # Every program reads the file on standard input and writes to /dev/null;
@@ -60,6 +63,7 @@ check() {
 }
 check "vistopa-cli dd2dms" "$cli" dd2dms <"$work/dd.txt"
 check "vistopa-cli dms2dd" "$cli" dms2dd <"$work/dms.txt"
+check "vistopa-cli coord" "$cli" coord <"$work/dms-colon.txt"
 head -n 1000 "$work/dd.txt" >"$work/sample-dd.txt"
 head -n 1000 "$work/dms-colon.txt" >"$work/sample-colon.txt"
 check "GeoConvert -d" GeoConvert -d -p 3 <"$work/sample-dd.txt"
@@ -85,9 +89,11 @@ row "GeoConvert -d -p 3" "GeoConvert -d -p 3 < $work/dd.txt > /dev/null"
 row "vistopa-cli dd2dms" "'$cli' dd2dms < $work/dd.txt > /dev/null"
 row "GeoConvert -g -p 9" "GeoConvert -g -p 9 < $work/dms-colon.txt > /dev/null"
 row "vistopa-cli dms2dd" "'$cli' dms2dd < $work/dms.txt > /dev/null"
+row "vistopa-cli coord" "'$cli' coord < $work/dms-colon.txt > /dev/null"
 
 ratio() {
   awk -v a="${lps[$1]}" -v b="${lps[$2]}" -v l="$1 / $2" 'BEGIN { printf "%-44s %6.1fx\n", l, a / b }'
 }
 ratio "vistopa-cli dd2dms" "GeoConvert -d -p 3"
 ratio "vistopa-cli dms2dd" "GeoConvert -g -p 9"
+ratio "vistopa-cli coord" "GeoConvert -g -p 9"

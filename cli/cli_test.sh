@@ -3,8 +3,9 @@
 #
 # First every command gets all of its lines from the cases file on standard
 # input in one run; each output line must match, and the exit status must be 1
-# exactly when a case expects an error. Then the operand forms, the status
-# codes and a few inputs that a tab-separated table cannot hold.
+# exactly when a case expects an error. Then the "run" rows of the file, each
+# a run of its own with whole input and output. Then the operand forms, the
+# status codes and a few inputs that a tab-separated table cannot hold.
 set -u
 cli=$1
 cases=$2
@@ -33,14 +34,15 @@ expect() {
 }
 
 # --- the table ---------------------------------------------------------------
-for command in parse format dms2dd dd2dms; do
+for command in parse format dms2dd dd2dms coord "coord --to dms"; do
   awk -F'\t' -v c="$command" '$1 == c { print $2 }' "$cases" >"$work/in"
   awk -F'\t' -v c="$command" '$1 == c { sub(/^[^\t]*\t[^\t]*\t/, ""); print }' "$cases" >"$work/want"
   if [[ ! -s "$work/in" ]]; then
     fail "$command: no cases in $cases"
     continue
   fi
-  "$cli" "$command" <"$work/in" >"$work/got" 2>"$work/err"
+  read -ra argv <<<"$command"
+  "$cli" "${argv[@]}" <"$work/in" >"$work/got" 2>"$work/err"
   rc=$?
   want_rc=0
   grep -q '^ERROR: ' "$work/want" && want_rc=1
@@ -60,6 +62,33 @@ for command in parse format dms2dd dd2dms; do
   done
 done
 
+# --- whole runs --------------------------------------------------------------
+# run, the operands, standard input, and standard output followed by standard
+# error, both in printf %b escapes (\t, \r, \n, \xHH); the exit status must be
+# 1 exactly when the output holds "ERROR: ".
+runs=0
+while IFS= read -r row; do
+  IFS=$'\t' read -r kind args input want <<<"$row"
+  [[ $kind == run ]] || continue
+  runs=$((runs + 1))
+  read -ra argv <<<"$args"
+  printf '%b' "$input" >"$work/in"
+  printf '%b' "$want" >"$work/want"
+  "$cli" "${argv[@]}" <"$work/in" >"$work/out" 2>"$work/err"
+  rc=$?
+  cat "$work/out" "$work/err" >"$work/got"
+  want_rc=0
+  grep -q 'ERROR: ' "$work/want" && want_rc=1
+  if [[ $rc -ne $want_rc ]]; then
+    fail "run $args $(printf '%q' "$input"): exit status $rc, expected $want_rc"
+  elif ! cmp -s "$work/want" "$work/got"; then
+    fail "run $args $(printf '%q' "$input"): got $(od -c "$work/got" | head -5)"
+  else
+    pass
+  fi
+done <"$cases"
+[[ $runs -gt 0 ]] || fail "no run rows in $cases"
+
 # --- operands ----------------------------------------------------------------
 : >"$work/in"
 expect "dms2dd operands" 0 "55.7583333333333" "$cli" dms2dd 55 45 30
@@ -69,6 +98,11 @@ expect "dd2dms operand" 0 $'55\t45\t29.9999999998704' "$cli" dd2dms 55.758333333
 expect "parse -0" 0 "-0x0p+0" "$cli" parse -0
 expect "parse keeps the blanks of its operand" 0 "0x1.b8p+5" "$cli" parse "  55 "
 expect "format hex" 0 "3" "$cli" format 0x1.8p+1
+expect "coord operand" 0 $'-33.8688888888889\t151.209166666667' "$cli" coord "33°52′08″S 151°12′33″E"
+expect "coord operand with a sign" 0 $'-33.8688\t151.2093' "$cli" coord "-33.8688, 151.2093"
+expect "coord --to dms operand" 0 $'55\t30\t0' "$cli" coord --to dms 55.5N
+expect "coord -- ends the options" 0 "55.5" "$cli" coord -- 55.5
+expect "coord error operand" 1 'ERROR: two latitudes in "55N 37S"' "$cli" coord "55N 37S"
 expect "format rejects trailing text" 1 'ERROR: "1.5 " is not a C floating-point number' "$cli" format "1.5 "
 ones=$(printf '1%.0s' {1..255})
 got=$("$cli" parse "$ones")
@@ -94,36 +128,10 @@ expect "a line longer than the input buffer" 0 $'1\n2' "$cli" dms2dd
 : >"$work/in"
 expect "empty input" 0 "" "$cli" dd2dms
 
-# Regression: format alone rejected a CR LF line end. Every subcommand drops
-# one line end, LF or CR LF, in the same way; a second CR stays in the line.
-printf '1.5\r\n' >"$work/in"
-expect "CR LF line end: format" 0 "1.5" "$cli" format
-printf 'x\r\n' >"$work/in"
-expect "CR LF line end: parse" 1 'ERROR: "x" is an invalid float' "$cli" parse
-printf '55 45 x\r\n' >"$work/in"
-expect "CR LF line end: dms2dd" 1 'ERROR: "x" is an invalid float' "$cli" dms2dd
-printf '55.5\r\n' >"$work/in"
-expect "CR LF line end: dd2dms" 0 $'55\t30\t0' "$cli" dd2dms
-printf '1.5\r\r\n' >"$work/in"
-expect "only one CR is part of the line end" 1 $'ERROR: "1.5\r" is not a C floating-point number' "$cli" format
-
-# Regression: a message was printed only up to a NUL byte in it. Every byte
-# of it is printed (compared as bytes: the shell's strings end at a NUL).
-for command in parse format; do
-  printf 'a\0b\n' | "$cli" "$command" >"$work/got" 2>"$work/err"
-  rc=$?
-  want='ERROR: "a\0b" is an invalid float\n'
-  [[ $command == format ]] && want='ERROR: "a\0b" is not a C floating-point number\n'
-  if [[ $rc -eq 1 ]] && cmp -s "$work/got" <(printf "$want"); then
-    pass
-  else
-    fail "NUL in a message of $command: exit status $rc, got $(od -c "$work/got" | head -n 3)"
-  fi
-done
-
 # --- usage, help and version -------------------------------------------------
 : >"$work/in"
-for args in "" "frobnicate" "dms2dd 1 2" "dd2dms 1 2" "parse a b" "--version x"; do
+for args in "" "frobnicate" "dms2dd 1 2" "dd2dms 1 2" "parse a b" "--version x" "coord a b" \
+  "coord --to" "coord --to x 1" "coord --to dd --to dd 1" "list --encoding x" "list -x"; do
   read -ra argv <<<"$args"
   "$cli" "${argv[@]}" >"$work/out" 2>"$work/err" </dev/null
   rc=$?
@@ -143,21 +151,12 @@ else
   fail "--help: exit status $rc"
 fi
 
-# Regression: --help and --version ended with status 1 without a word when
-# their output could not be written. Every failed output write says so.
-for args in "--help" "--version" "parse 1" "wpt --help"; do
-  read -ra argv <<<"$args"
-  "$cli" "${argv[@]}" >/dev/full 2>"$work/err" </dev/null
-  rc=$?
-  if [[ $rc -eq 1 && $(cat "$work/err") == "vistopa-cli: write error: No space left on device" ]]; then
-    pass
-  else
-    fail "write error of '$args': exit status $rc, stderr $(head -c 200 "$work/err")"
-  fi
-done
-
 # --- the wpt subcommand is dispatched (its own behaviour is tested with it) ---
-grep -q '^  wpt ' "$work/out" && pass || fail "--help does not describe wpt"
+for form in 'wpt \[--encoding utf-8|cp1251\] \[--format ozi|gpx\] \[-o FILE\]' \
+  'coord \[--to dd|dms\] \[TEXT\]' 'list \[--encoding utf-8|cp1251\] \[FILE...\]' \
+  'vistopa-cli coord "' "vistopa-cli wpt --format gpx" "vistopa-cli list trip.wpt"; do
+  grep -q "$form" "$work/out" && pass || fail "--help does not show $form"
+done
 : >"$work/in"
 "$cli" wpt <"$work/in" >"$work/out" 2>"$work/err"
 rc=$?

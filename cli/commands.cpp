@@ -7,20 +7,16 @@
 #include <string>
 
 #include "convert/convert.h"
+#include "coords/coords.h"
 
 namespace vistopa::cli {
 namespace {
 
 // Raised for inputs that are not conversions the window could make at all.
 // The message may quote input with any byte in it, so it is kept whole.
-class InputError : public std::runtime_error {
+class InputError : public Error {
  public:
-  explicit InputError(const std::string& message)
-      : std::runtime_error(message), message_(message) {}
-  const std::string& message() const noexcept { return message_; }
-
- private:
-  std::string message_;
+  using Error::Error;
 };
 
 // The line that stands in for a failed conversion's result.
@@ -84,6 +80,26 @@ void Format(std::string_view text, const ConvertContext& c, OutputBuffer& out) {
   out.Append(NumberToText(value, c.settings));
 }
 
+// One coordinate or a pair as people write it; decimal degrees, or degrees,
+// minutes and seconds split as dd2dms splits them.
+void Coord(std::string_view text, const ConvertContext& c, OutputBuffer& out) {
+  const CoordinateReading reading = ReadCoordinates(text, c.settings);
+  const double values[] = {reading.first.value, reading.second.value};
+  for (std::size_t i = 0; i < reading.count; ++i) {
+    if (i > 0) out.Append('\t');
+    if (!c.coordToDms) {
+      out.Append(NumberToText(values[i], c.settings));
+      continue;
+    }
+    const DmsParts parts = DecimalToDms(values[i]);
+    out.Append(NumberToText(parts.degrees, c.settings));
+    out.Append('\t');
+    out.Append(NumberToText(parts.minutes, c.settings));
+    out.Append('\t');
+    out.Append(NumberToText(parts.seconds, c.settings));
+  }
+}
+
 }  // namespace
 
 bool ConvertFields(Command command, std::span<const std::string_view> fields,
@@ -102,11 +118,11 @@ bool ConvertFields(Command command, std::span<const std::string_view> fields,
       case Command::Format:
         Format(fields.front(), context, out);
         break;
+      case Command::Coord:
+        Coord(fields.front(), context, out);
+        break;
     }
-  } catch (const ConversionError& e) {
-    AppendError(e.message(), out);
-    return false;
-  } catch (const InputError& e) {
+  } catch (const Error& e) {  // ConversionError, CoordinateError, InputError
     AppendError(e.message(), out);
     return false;
   }

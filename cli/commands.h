@@ -11,15 +11,17 @@
 
 namespace vistopa::cli {
 
-enum class Command { Dms2dd, Dd2dms, Parse, Format };
+enum class Command { Dms2dd, Dd2dms, Parse, Format, Coord };
 
 // What every conversion of one run shares.
 struct ConvertContext {
   NumberTextSettings settings;  // as the window has them: "." for decimals
   locale_t cLocale;             // the "C" locale, for reading C number literals
+  bool coordToDms = false;      // coord: degrees, minutes and seconds
 };
 
-// Converts one input, given as its fields (parse and format take exactly one),
+// Converts one input, given as its fields (parse, format and coord take
+// exactly one),
 // and appends its output line with the line feed. A failed conversion appends
 // "ERROR: <message>" in place of the result and returns false.
 bool ConvertFields(Command command, std::span<const std::string_view> fields,

@@ -10,59 +10,105 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/list.h"
 #include "cli/stream.h"
+#include "cli/usage.h"
 #include "cli/wpt.h"
 #include "numtext/numtext.h"
 
 namespace {
 
 using vistopa::cli::Command;
+using Operands = std::span<const std::string_view>;
 
-constexpr std::string_view kUsage =
-    "Usage: vistopa-cli COMMAND [OPERANDS]\n"
-    "  dms2dd DEG MIN SEC  degrees, minutes and seconds to decimal degrees\n"
-    "  dd2dms DEC          decimal degrees to degrees, minutes and seconds (tab-separated)\n"
-    "  parse TEXT          the number a typed TEXT gives, as a C hexadecimal literal (%a)\n"
-    "  format VALUE        the text shown for VALUE, read as C's strtod reads it\n";
+struct CommandEntry;
+using Runner = int (*)(const CommandEntry& entry, Operands operands);
+
+// One subcommand: its usage (after "vistopa-cli "), its lines of --help, and
+// what runs it.
+struct CommandEntry {
+  std::string_view name;
+  std::string_view synopsis;
+  std::string_view help;
+  Runner run;
+  Command command = Command::Parse;  // the converters'
+  std::size_t operands = 0;          // the converters': besides none, which reads standard input
+};
+
+int RunConverter(const CommandEntry& entry, Operands operands);
+int RunCoord(const CommandEntry& entry, Operands operands);
+int RunWpt(const CommandEntry& /*entry*/, Operands operands) {
+  return vistopa::cli::RunWptCommand(operands);
+}
+int RunList(const CommandEntry& /*entry*/, Operands operands) {
+  return vistopa::cli::RunListCommand(operands);
+}
+
+const CommandEntry kCommands[] = {
+    {"dms2dd", "dms2dd [DEG MIN SEC]",
+     "  dms2dd DEG MIN SEC  degrees, minutes and seconds to decimal degrees\n", RunConverter,
+     Command::Dms2dd, 3},
+    {"dd2dms", "dd2dms [DEC]",
+     "  dd2dms DEC          decimal degrees to degrees, minutes and seconds (tab-separated)\n",
+     RunConverter, Command::Dd2dms, 1},
+    {"parse", "parse [TEXT]",
+     "  parse TEXT          the number a typed TEXT gives, as a C hexadecimal literal (%a)\n",
+     RunConverter, Command::Parse, 1},
+    {"format", "format [VALUE]",
+     "  format VALUE        the text shown for VALUE, read as C's strtod reads it\n", RunConverter,
+     Command::Format, 1},
+    {"coord", "coord [--to dd|dms] [TEXT]",
+     "  coord [--to dd|dms] [TEXT]\n"
+     "                      a coordinate, or a latitude and longitude pair, as people\n"
+     "                      write it (symbols, colons, N S E W or с.ш. ю.ш. в.д. з.д.,\n"
+     "                      \".\" or \",\" for decimals) to decimal degrees, latitude\n"
+     "                      first (--to dd, the default), or to degrees, minutes and\n"
+     "                      seconds (--to dms), tab-separated; e.g.\n"
+     "                      vistopa-cli coord \"55°45′14″ с. ш. 37°37′15″ в. д.\"\n",
+     RunCoord},
+    {"wpt", "wpt [--encoding utf-8|cp1251] [--format ozi|gpx] [-o FILE]", vistopa::cli::WptUsage,
+     RunWpt},
+    {"list", "list [--encoding utf-8|cp1251] [FILE...]", vistopa::cli::ListUsage, RunList},
+};
 
 constexpr std::string_view kUsageNotes =
     "  --help              this text\n"
     "  --version           the program's version\n"
-    "Without operands, dms2dd, dd2dms, parse and format convert standard input line\n"
-    "by line, one output line per input line: dms2dd takes 3 or 6 fields (latitude,\n"
-    "then longitude) separated by blanks or tabs, dd2dms takes 1 or 2, parse takes\n"
-    "the whole line and format one value. A conversion that fails prints \"ERROR: \"\n"
-    "and its message in place of its result; the exit status is then 1 (2 for a\n"
-    "usage error).\n";
+    "Without operands, dms2dd, dd2dms, parse, format and coord convert standard input\n"
+    "line by line, one output line per input line: dms2dd takes 3 or 6 fields\n"
+    "(latitude, then longitude) separated by blanks or tabs, dd2dms takes 1 or 2,\n"
+    "parse and coord take the whole line and format one value. A line's LF or CR LF\n"
+    "is not part of it. A conversion that fails prints \"ERROR: \" and its message in\n"
+    "place of its result; the exit status is then 1 (2 for a usage error).\n";
 
-struct CommandEntry {
-  std::string_view name;
-  Command command;
-  std::size_t operands;  // besides none, which means: read standard input
-};
-
-constexpr CommandEntry kCommands[] = {
-    {"dms2dd", Command::Dms2dd, 3},
-    {"dd2dms", Command::Dd2dms, 1},
-    {"parse", Command::Parse, 1},
-    {"format", Command::Format, 1},
-};
-
-void PrintUsage(std::FILE* to) {
-  std::fwrite(kUsage.data(), 1, kUsage.size(), to);
-  std::fwrite(vistopa::cli::WptUsage.data(), 1, vistopa::cli::WptUsage.size(), to);
-  std::fwrite(kUsageNotes.data(), 1, kUsageNotes.size(), to);
+const CommandEntry* FindCommand(std::string_view name) {
+  for (const CommandEntry& entry : kCommands) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
 }
 
-constexpr std::string_view kShortUsage =
-    "Usage: vistopa-cli dms2dd [DEG MIN SEC] | dd2dms [DEC] | parse [TEXT] | format [VALUE]\n"
-    "       vistopa-cli wpt [-o FILE]\n"
-    "Try 'vistopa-cli --help' for more.\n";
+void Write(vistopa::cli::OutputBuffer& out, std::string_view text) { out.Append(text); }
 
-int UsageError(std::string_view problem) {
-  std::fprintf(stderr, "vistopa-cli: %.*s\n", static_cast<int>(problem.size()), problem.data());
-  std::fwrite(kShortUsage.data(), 1, kShortUsage.size(), stderr);
-  return 2;
+void AppendUsage(std::string& text, const CommandEntry* only) {
+  bool first = true;
+  for (const CommandEntry& entry : kCommands) {
+    if (only != nullptr && &entry != only) continue;
+    text += first ? "Usage: vistopa-cli " : "       vistopa-cli ";
+    text += entry.synopsis;
+    text += '\n';
+    first = false;
+  }
+  text += "Try 'vistopa-cli --help' for more.\n";
+}
+
+int PrintHelp() {
+  vistopa::cli::OutputBuffer out(STDOUT_FILENO);
+  Write(out, "Usage: vistopa-cli COMMAND [OPERANDS]\n");
+  for (const CommandEntry& entry : kCommands) Write(out, entry.help);
+  Write(out, kUsageNotes);
+  out.Flush();
+  return 0;
 }
 
 // The "C" locale as an object, so that reading C literals never depends on
@@ -81,59 +127,130 @@ class CLocale {
   locale_t handle_;
 };
 
-int RunConverter(const CommandEntry& entry, std::span<const std::string_view> operands) {
+int Convert(Command command, Operands operands, bool coordToDms) {
   CLocale cLocale;
   if (cLocale.get() == static_cast<locale_t>(nullptr)) {
     std::perror("vistopa-cli: newlocale");
     return 1;
   }
-  // As the window: "." for decimals, the thousand separator from the locale.
-  vistopa::cli::ConvertContext context{vistopa::NumberTextSettingsFromLocale(), cLocale.get()};
-  context.settings.decimalSeparator = '.';
-
+  const vistopa::cli::ConvertContext context{vistopa::WindowNumberTextSettings(), cLocale.get(),
+                                             coordToDms};
+  vistopa::cli::OutputBuffer out(STDOUT_FILENO);
+  bool ok = true;
   try {
-    vistopa::cli::OutputBuffer out(STDOUT_FILENO);
-    bool ok = true;
     if (operands.empty()) {
       vistopa::cli::LineReader in(STDIN_FILENO);
-      ok = vistopa::cli::ConvertLines(entry.command, in, context, out);
+      ok = vistopa::cli::ConvertLines(command, in, context, out);
     } else {
-      ok = vistopa::cli::ConvertFields(entry.command, operands, context, out);
+      ok = vistopa::cli::ConvertFields(command, operands, context, out);
     }
+  } catch (const vistopa::cli::OutputError&) {
+    throw;
+  } catch (const std::system_error& e) {  // reading standard input
     out.Flush();
-    return ok ? 0 : 1;
-  } catch (const std::system_error& e) {
     std::fprintf(stderr, "vistopa-cli: %s\n", e.what());
     return 1;
   }
+  out.Flush();
+  return ok ? 0 : 1;
+}
+
+int RunConverter(const CommandEntry& entry, Operands operands) {
+  if (!operands.empty() && operands.size() != entry.operands) {
+    return vistopa::cli::UsageError(entry.name, "takes " + std::to_string(entry.operands) +
+                                                    " operands, or none to read standard input");
+  }
+  return Convert(entry.command, operands, false);
+}
+
+int RunCoord(const CommandEntry& entry, Operands operands) {
+  bool toDms = false;
+  bool toGiven = false;
+  std::size_t i = 0;
+  for (; i < operands.size(); ++i) {
+    const std::string_view operand = operands[i];
+    if (operand == "--") {
+      ++i;
+      break;
+    }
+    if (operand == "--help") {
+      if (operands.size() > 1)
+        return vistopa::cli::UsageError(entry.name, "--help takes no other operands");
+      return vistopa::cli::PrintCommandHelp(entry.name);
+    }
+    if (operand != "--to") break;
+    if (toGiven) return vistopa::cli::UsageError(entry.name, "--to given twice");
+    if (i + 1 == operands.size())
+      return vistopa::cli::UsageError(entry.name, "--to needs dd or dms");
+    const std::string_view to = operands[++i];
+    if (to != "dd" && to != "dms") {
+      return vistopa::cli::UsageError(entry.name,
+                                      "--to takes dd or dms, not \"" + std::string(to) + "\"");
+    }
+    toGiven = true;
+    toDms = to == "dms";
+  }
+  const Operands texts = operands.subspan(i);
+  if (texts.size() > 1) {
+    return vistopa::cli::UsageError(entry.name, "takes one TEXT, or none to read standard input");
+  }
+  return Convert(Command::Coord, texts, toDms);
+}
+
+int Run(const std::vector<std::string_view>& args) {
+  if (args.empty()) return vistopa::cli::UsageError("", "no command given");
+  const std::string_view name = args.front();
+  const Operands operands = std::span(args).subspan(1);
+
+  if (name == "--help") {
+    if (!operands.empty()) return vistopa::cli::UsageError("", "--help takes no operands");
+    return PrintHelp();
+  }
+  if (name == "--version") {
+    if (!operands.empty()) return vistopa::cli::UsageError("", "--version takes no operands");
+    vistopa::cli::OutputBuffer out(STDOUT_FILENO);
+    Write(out, "vistopa-cli " VISTOPA_VERSION "\n");
+    out.Flush();
+    return 0;
+  }
+  if (const CommandEntry* entry = FindCommand(name)) return entry->run(*entry, operands);
+  return vistopa::cli::UsageError("", "unknown command \"" + std::string(name) + "\"");
 }
 
 }  // namespace
 
+namespace vistopa::cli {
+
+int UsageError(std::string_view command, std::string_view problem) {
+  std::string text = "vistopa-cli: ";
+  if (!command.empty()) text.append(command).append(": ");
+  text.append(problem).append("\n");
+  AppendUsage(text, command.empty() ? nullptr : FindCommand(command));
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  return 2;
+}
+
+int PrintCommandHelp(std::string_view command) {
+  const CommandEntry* entry = FindCommand(command);
+  OutputBuffer out(STDOUT_FILENO);
+  Write(out, "Usage: vistopa-cli ");
+  Write(out, entry->synopsis);
+  Write(out, "\n");
+  Write(out, entry->help);
+  out.Flush();
+  return 0;
+}
+
+}  // namespace vistopa::cli
+
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : argc), argv + argc);
-  if (args.empty()) return UsageError("no command given");
-  const std::string_view name = args.front();
-  const std::span<const std::string_view> operands = std::span(args).subspan(1);
-
-  if (name == "--help") {
-    if (!operands.empty()) return UsageError("--help takes no operands");
-    PrintUsage(stdout);
-    return vistopa::cli::FinishStandardOutput();
+  try {
+    return Run(args);
+  } catch (const vistopa::cli::OutputError& e) {
+    // Any output that could not be written is said so, once.
+    const std::string message = "vistopa-cli: write error: " + e.code().message() + "\n";
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    return 1;
   }
-  if (name == "--version") {
-    if (!operands.empty()) return UsageError("--version takes no operands");
-    std::fputs("vistopa-cli " VISTOPA_VERSION "\n", stdout);
-    return vistopa::cli::FinishStandardOutput();
-  }
-  if (name == "wpt") return vistopa::cli::RunWptCommand(operands);
-  for (const CommandEntry& entry : kCommands) {
-    if (name != entry.name) continue;
-    if (!operands.empty() && operands.size() != entry.operands) {
-      return UsageError(std::string(name) + " takes " + std::to_string(entry.operands) +
-                        " operands, or none to read standard input");
-    }
-    return RunConverter(entry, operands);
-  }
-  return UsageError("unknown command \"" + std::string(name) + "\"");
 }

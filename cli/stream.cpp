@@ -43,10 +43,8 @@ bool LineReader::Next(std::string_view& line) {
     char* const data = buffer_.data();
     if (const void* lf = std::memchr(data + searchFrom, '\n', end_ - searchFrom)) {
       const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
-      // A CR before the LF belongs to the line end.
-      const std::size_t end = at > begin_ && data[at - 1] == '\r' ? at - 1 : at;
-      data[end] = '\0';
-      line = std::string_view(data + begin_, end - begin_);
+      line = WithoutLineEndCr(std::string_view(data + begin_, at - begin_));
+      data[begin_ + line.size()] = '\0';
       begin_ = at + 1;
       return true;
     }
@@ -56,8 +54,9 @@ bool LineReader::Next(std::string_view& line) {
     searchFrom = begin_ + searched;
   }
   if (begin_ == end_) return false;
-  buffer_[end_] = '\0';
-  line = std::string_view(buffer_.data() + begin_, end_ - begin_);
+  // A CR that ends the input ends its last line, as CR LF would.
+  line = WithoutLineEndCr(std::string_view(buffer_.data() + begin_, end_ - begin_));
+  buffer_[begin_ + line.size()] = '\0';
   begin_ = end_;
   return true;
 }
@@ -78,15 +77,7 @@ void OutputBuffer::Flush() {
   const bool written = WriteAll(fd_, pending_);
   const int error = errno;
   pending_.clear();
-  if (!written) throw std::system_error(error, std::generic_category(), "write error");
-}
-
-int FinishStandardOutput() {
-  errno = 0;
-  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
-  const int error = errno != 0 ? errno : EIO;
-  std::fprintf(stderr, "vistopa-cli: write error: %s\n", std::strerror(error));
-  return 1;
+  if (!written) throw OutputError(error);
 }
 
 }  // namespace vistopa::cli

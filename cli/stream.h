@@ -4,15 +4,24 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace vistopa::cli {
 
+// A line as it stood before its LF (or at the end of the input) without the
+// CR of a CR LF line end. Every subcommand drops a line end through this.
+inline std::string_view WithoutLineEndCr(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 // Reads a descriptor in large blocks and hands out its lines one at a time.
-// A line is given without its line end, LF or CR LF (for every subcommand
-// alike), and with a NUL byte written after it, so it can also be passed
-// where a C string is expected. A last line without a line feed is a line
-// too, kept whole; an empty input has no lines.
+// A line is given without its line end (LF, or CR LF: every subcommand drops
+// one line end here and nowhere else) and with a NUL byte written after it,
+// so it can also be passed where a C string is expected. A last line without
+// a line end is a line too (a CR at the very end of the input is its line
+// end); an empty input has no lines.
 class LineReader {
  public:
   explicit LineReader(int fd, std::size_t blockSize = std::size_t{1} << 20);
@@ -32,6 +41,12 @@ class LineReader {
   bool eof_ = false;
 };
 
+// A failed write of the program's output.
+class OutputError : public std::system_error {
+ public:
+  explicit OutputError(int error) : std::system_error(error, std::generic_category(), "write") {}
+};
+
 // Collects output and writes it in large blocks.
 class OutputBuffer {
  public:
@@ -49,8 +64,7 @@ class OutputBuffer {
     if (pending_.size() >= flushAt_) Flush();
   }
 
-  // Writes everything collected. Throws std::system_error when writing fails;
-  // its what() is "write error: " and the system's reason.
+  // Writes everything collected. Throws OutputError when writing fails.
   void Flush();
 
  private:
@@ -58,10 +72,5 @@ class OutputBuffer {
   std::size_t flushAt_;
   std::string pending_;
 };
-
-// Flushes what went to stdout through stdio. A write that failed, then or
-// before, is reported on stderr as "vistopa-cli: write error: <reason>".
-// The exit status: 0, or 1 after a failed write.
-int FinishStandardOutput();
 
 }  // namespace vistopa::cli

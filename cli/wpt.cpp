@@ -2,43 +2,71 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "cli/stream.h"
+#include "cli/usage.h"
+#include "coords/coords.h"
+#include "numtext/numtext.h"
+#include "storage/fileio.h"
 #include "storage/linelist.h"
-#include "storage/utf8.h"
+#include "waypoints/cp1251.h"
+#include "waypoints/gpx.h"
 #include "waypoints/waypoints.h"
 
 namespace vistopa::cli {
 
 const std::string_view WptUsage =
-    "  wpt [-o FILE]       an OziExplorer waypoint file from standard input: one\n"
+    "  wpt [--encoding utf-8|cp1251] [--format ozi|gpx] [-o FILE]\n"
+    "                      an OziExplorer waypoint file from standard input: one\n"
     "                      waypoint a line, its number, latitude, longitude and\n"
     "                      description separated by tabs, each taken as typed (only\n"
     "                      the line's LF or CR LF is dropped); the file (header, then\n"
     "                      a line per waypoint, CR LF after each) replaces FILE whole,\n"
     "                      or goes to standard output. A bad line is reported as\n"
-    "                      \"ERROR: line N: ...\" and then nothing is written.\n";
+    "                      \"ERROR: line N: ...\" and then nothing is written.\n"
+    "                      --encoding cp1251: the file in Windows-1251 (OziExplorer\n"
+    "                      on a Russian Windows) instead of UTF-8. --format gpx: a\n"
+    "                      GPX 1.1 file instead, latitude and longitude read as\n"
+    "                      coord reads them; e.g.\n"
+    "                      printf '7\\t55°45′N\\t37°37′E\\tМост\\n' | vistopa-cli wpt --format "
+    "gpx\n";
 
 namespace {
 
 struct WptOptions {
   std::optional<std::string> outputFile;  // standard output when absent
+  std::optional<std::string> encoding;    // utf-8 (the default) or cp1251
+  std::optional<std::string> format;      // ozi (the default) or gpx
   bool help = false;
 };
 
-int UsageError(std::string_view problem) {
-  std::fprintf(stderr, "vistopa-cli: wpt: %.*s\n", static_cast<int>(problem.size()),
-               problem.data());
-  std::fwrite(WptUsage.data(), 1, WptUsage.size(), stderr);
-  return 2;
-}
-
 void ReportError(std::string_view message) {
   std::fprintf(stderr, "ERROR: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+// Takes the value of an option that may be given once; an error text when it
+// cannot.
+std::optional<std::string> TakeValue(std::span<const std::string_view> operands, std::size_t& i,
+                                     std::optional<std::string>& value,
+                                     std::initializer_list<std::string_view> allowed) {
+  const std::string option(operands[i]);
+  if (value) return option + " given twice";
+  if (i + 1 == operands.size()) return option + " needs a value";
+  const std::string_view given = operands[++i];
+  if (allowed.size() > 0 && std::find(allowed.begin(), allowed.end(), given) == allowed.end()) {
+    std::string names;
+    for (const std::string_view name : allowed)
+      names += (names.empty() ? "" : " or ") + std::string(name);
+    return option + " takes " + names + ", not \"" + std::string(given) + "\"";
+  }
+  value = std::string(given);
+  return std::nullopt;
 }
 
 // Parses the operands; an error text when they make no sense.
@@ -46,28 +74,35 @@ std::optional<std::string> ParseOptions(std::span<const std::string_view> operan
                                         WptOptions& options) {
   for (std::size_t i = 0; i < operands.size(); ++i) {
     const std::string_view operand = operands[i];
+    std::optional<std::string> problem;
     if (operand == "--help") {
       options.help = true;
     } else if (operand == "-o") {
       if (options.outputFile) return "-o given twice";
       if (i + 1 == operands.size()) return "-o needs a file name";
       options.outputFile = std::string(operands[++i]);
+    } else if (operand == "--encoding") {
+      problem = TakeValue(operands, i, options.encoding, {"utf-8", "cp1251"});
+    } else if (operand == "--format") {
+      problem = TakeValue(operands, i, options.format, {"ozi", "gpx"});
     } else {
       return "unexpected operand \"" + std::string(operand) + "\"";
     }
+    if (problem) return problem;
   }
-  if (options.help && (options.outputFile || operands.size() > 1)) {
-    return "--help takes no other operands";
+  if (options.help && operands.size() > 1) return "--help takes no other operands";
+  if (options.format == "gpx" && options.encoding == "cp1251") {
+    return "--encoding cp1251 is for the OziExplorer format; GPX is always UTF-8";
   }
   return std::nullopt;
 }
 
-// The entry of one input line (its LF or CR LF already gone), or the reason
+// The entry of one input line (its line end already gone), or the reason
 // why the line is no waypoint.
 std::optional<std::string> ParseEntry(std::string_view line, WaypointEntry& entry) {
-  if (ValidUtf8PrefixLength(line) != line.size()) return "not valid UTF-8";
-  // An entry field holds a single line; a CR inside it would break the file.
-  if (line.find('\r') != std::string_view::npos) return "a carriage return inside a field";
+  // The four texts with the tabs between them: their checks hold for the
+  // whole line too.
+  if (const auto problem = WaypointTextProblem(line)) return problem;
 
   std::string* const fields[] = {&entry.PointNumber, &entry.Latitude, &entry.Longitude,
                                  &entry.Description};
@@ -89,43 +124,37 @@ std::optional<std::string> ParseEntry(std::string_view line, WaypointEntry& entr
   return std::nullopt;
 }
 
-}  // namespace
-
-int RunWptCommand(std::span<const std::string_view> operands) {
-  WptOptions options;
-  if (const auto problem = ParseOptions(operands, options)) return UsageError(*problem);
-  if (options.help) {
-    std::fwrite(WptUsage.data(), 1, WptUsage.size(), stdout);
-    return FinishStandardOutput();
-  }
-
-  LineList list;
-  SeedWaypointList(list);
-  bool allGood = true;
+// The GPX waypoint of an entry, or the reason why there is none.
+std::optional<std::string> ToGpx(const WaypointEntry& entry, const NumberTextSettings& settings,
+                                 std::vector<GpxWaypoint>& out) {
+  GpxWaypoint w;
   try {
-    LineReader in(STDIN_FILENO);
-    std::string_view line;
-    WaypointEntry entry;
-    for (unsigned long number = 1; in.Next(line); ++number) {
-      if (const auto problem = ParseEntry(line, entry)) {
-        ReportError("line " + std::to_string(number) + ": " + *problem);
-        allGood = false;
-        continue;
-      }
-      if (allGood) list.AppendLine(ComposeWaypointLine(entry));
-    }
-  } catch (const std::system_error& e) {
-    ReportError(e.what());
-    return 1;
+    w.latitude = ReadLatitude(entry.Latitude, settings);
+    w.longitude = ReadLongitude(entry.Longitude, settings);
+  } catch (const CoordinateError& e) {
+    return e.message();
   }
-  if (!allGood) return 1;  // nothing is written for a batch with a bad line
+  if (auto problem = GpxTextProblem(entry.PointNumber)) return problem;
+  if (auto problem = GpxTextProblem(entry.Description)) return problem;
+  w.name = entry.PointNumber;
+  w.description = entry.Description;
+  out.push_back(std::move(w));
+  return std::nullopt;
+}
 
+// Writes the bytes to the file, or to standard output. Returns the exit
+// status.
+int Emit(const WptOptions& options, const LineList* list, std::string_view bytes) {
   try {
     if (options.outputFile) {
-      list.WriteToFile(*options.outputFile);
+      if (list != nullptr) {
+        list->WriteToFile(*options.outputFile);
+      } else {
+        ReplaceFileContents(*options.outputFile, bytes);
+      }
     } else {
       OutputBuffer out(STDOUT_FILENO);
-      out.Append(list.Text());
+      out.Append(bytes);
       try {
         out.Flush();
       } catch (const std::system_error&) {
@@ -137,6 +166,55 @@ int RunWptCommand(std::span<const std::string_view> operands) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int RunWptCommand(std::span<const std::string_view> operands) {
+  WptOptions options;
+  if (const auto problem = ParseOptions(operands, options)) return UsageError("wpt", *problem);
+  if (options.help) return PrintCommandHelp("wpt");
+  const bool gpx = options.format == "gpx";
+  const NumberTextSettings settings = WindowNumberTextSettings();
+
+  LineList list;
+  SeedWaypointList(list);
+  std::vector<GpxWaypoint> gpxWaypoints;
+  bool allGood = true;
+  try {
+    LineReader in(STDIN_FILENO);
+    std::string_view line;
+    WaypointEntry entry;
+    for (unsigned long number = 1; in.Next(line); ++number) {
+      auto problem = ParseEntry(line, entry);
+      if (!problem && gpx) problem = ToGpx(entry, settings, gpxWaypoints);
+      if (problem) {
+        ReportError("line " + std::to_string(number) + ": " + *problem);
+        allGood = false;
+        continue;
+      }
+      if (allGood && !gpx) list.AppendLine(ComposeWaypointLine(entry));
+    }
+  } catch (const std::system_error& e) {
+    ReportError(e.what());
+    return 1;
+  }
+  if (!allGood) return 1;  // nothing is written for a batch with a bad line
+
+  if (gpx) return Emit(options, nullptr, GpxDocument(gpxWaypoints, "vistopa-cli " VISTOPA_VERSION));
+  if (options.encoding != "cp1251") return Emit(options, &list, list.Text());
+  try {
+    return Emit(options, nullptr, Utf8ToCp1251(list.Text()));
+  } catch (const EncodingError& e) {
+    // The file's header has four lines; the waypoint of input line N is on
+    // line N + 4.
+    const std::string_view before = std::string_view(list.Text()).substr(0, e.offset);
+    const auto lineOfFile =
+        static_cast<unsigned long>(std::count(before.begin(), before.end(), '\n'));
+    ReportError("line " + std::to_string(lineOfFile - WaypointFileHeader.size() + 1) + ": " +
+                e.what());
+    return 1;
+  }
 }
 
 }  // namespace vistopa::cli

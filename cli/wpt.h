@@ -1,4 +1,5 @@
-// vistopa-cli wpt [-o FILE]: builds a waypoint file from tab-separated lines.
+// vistopa-cli wpt: builds a waypoint file (OziExplorer or GPX) from
+// tab-separated lines.
 #pragma once
 
 #include <span>

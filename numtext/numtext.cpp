@@ -461,6 +461,15 @@ NumberTextSettings NumberTextSettingsFromLocale() {
   return settings;
 }
 
+NumberTextSettings WindowNumberTextSettings(NumberTextSettings fromLocale) {
+  fromLocale.decimalSeparator = '.';
+  return fromLocale;
+}
+
+NumberTextSettings WindowNumberTextSettings() {
+  return WindowNumberTextSettings(NumberTextSettingsFromLocale());
+}
+
 namespace {
 std::string InvalidFloatMessage(std::string_view text) {
   static constexpr std::string_view kTail = "\" is an invalid float";
@@ -474,7 +483,7 @@ std::string InvalidFloatMessage(std::string_view text) {
 }  // namespace
 
 ConversionError::ConversionError(std::string_view text)
-    : std::runtime_error(InvalidFloatMessage(text)), message_(InvalidFloatMessage(text)) {}
+    : Error(InvalidFloatMessage(text)) {}
 
 double TextToNumber(std::string_view text, const NumberTextSettings& settings) {
   const char decimal = settings.decimalSeparator;

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "errors/error.h"
+
 namespace vistopa {
 
 // The two one-byte characters that number text depends on.
@@ -25,17 +27,19 @@ struct NumberTextSettings {
 // process's global locale untouched.
 NumberTextSettings NumberTextSettingsFromLocale();
 
+// The settings the window and vistopa-cli work with: "." for decimals
+// whatever the locale says, the thousand separator of the given settings (of
+// the process's locale, in the form without an argument).
+NumberTextSettings WindowNumberTextSettings(NumberTextSettings fromLocale);
+NumberTextSettings WindowNumberTextSettings();
+
 // Raised when a text is not a number; the message quotes the text exactly as
 // it was passed: "\"<text>\" is an invalid float". The text may hold any
 // byte, NUL included: what() ends at the first NUL, message() gives the
 // whole message.
-class ConversionError : public std::runtime_error {
+class ConversionError : public Error {
  public:
   explicit ConversionError(std::string_view text);
-  const std::string& message() const noexcept { return message_; }
-
- private:
-  std::string message_;
 };
 
 // Parses a typed number. Throws ConversionError.

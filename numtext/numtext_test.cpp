@@ -832,5 +832,15 @@ TEST(NumberTextSettingsFromLocale, ReadsAGroupingLocaleWithoutTouchingTheGlobalO
   EXPECT_EQ(RejectionOf("1.000,5", s), InvalidFloat("1.000,5"));
 }
 
+TEST(WindowNumberTextSettings, DotForDecimalsAndTheLocalesThousandSeparator) {
+  const NumberTextSettings german = WindowNumberTextSettings({',', '.'});
+  EXPECT_EQ(german.decimalSeparator, '.');
+  EXPECT_EQ(german.thousandSeparator, '.');
+  ScopedLcAll scoped("C");
+  const NumberTextSettings c = WindowNumberTextSettings();
+  EXPECT_EQ(c.decimalSeparator, '.');
+  EXPECT_EQ(c.thousandSeparator, ',');
+}
+
 }  // namespace
 }  // namespace vistopa

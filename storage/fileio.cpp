@@ -191,9 +191,6 @@ class TemporaryFile {
 
 }  // namespace
 
-FileError::FileError(std::string message)
-    : std::runtime_error(message), message_(std::move(message)) {}
-
 FileOpenError::FileOpenError(std::string_view fileName)
     : FileError(Quoted("Unable to open file \"", fileName)) {}
 

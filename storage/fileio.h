@@ -46,17 +46,14 @@
 #include <string>
 #include <string_view>
 
+#include "errors/error.h"
+
 namespace vistopa {
 
-// What the file errors share: the message, whole. what() gives it as a C
-// string, which ends at a NUL byte; message() gives every byte.
-class FileError : public std::runtime_error {
+// What the file errors share.
+class FileError : public Error {
  public:
-  explicit FileError(std::string message);
-  const std::string& message() const noexcept { return message_; }
-
- private:
-  std::string message_;
+  using Error::Error;
 };
 
 // "Unable to open file "<name>""

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "waypoints/cp1251.h"
+#include "waypoints/gpx.h"
 
 namespace vistopa {
 namespace {
@@ -86,6 +91,164 @@ TEST(WaypointFileName, TheDefaultExtensionRule) {
   for (const Case& c : cases) {
     EXPECT_EQ(ApplyDefaultExtension(c.typed, c.exists), c.used) << c.typed;
   }
+}
+
+TEST(WaypointFields, WhatCannotGoIntoAWaypointLine) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> problem;
+  };
+  const Case cases[] = {
+      {"\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82\t55,5", std::nullopt},
+      {"", std::nullopt},
+      {"a\xD0", "not valid UTF-8"},
+      {"\xED\xA0\x80", "not valid UTF-8"},  // a surrogate
+      {"a\rb", "a carriage return inside a field"},
+      {"a\nb", "a line feed inside a field"},
+      {"\xFF\r", "not valid UTF-8"},  // the first check wins
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WaypointTextProblem(c.text), c.problem) << c.text;
+  }
+  EXPECT_EQ(WaypointEntryProblem({"1", "2", "3", "4"}), std::nullopt);
+  EXPECT_EQ(WaypointEntryProblem({"1", "2", "3\r", "\xFF"}),
+            std::optional<std::string>("a carriage return inside a field"));
+}
+
+// Our own lines come back as the texts that compose them, commas, blanks
+// and all.
+TEST(WaypointLineReading, OwnLinesGiveTheirTextsBack) {
+  const WaypointEntry entries[] = {
+      {"7", "1.5", "2.5", "\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82"},
+      {"1,2", "55,75", " 37.6 ", "a, b"},
+      {" 12", "N55", "", "  "},
+      {"", "", "", ""},
+      {"3",
+       "55\xC2\xB0"
+       "45'",
+       "37,  6", "Opera House, Sydney"},
+      {"x", "1", "2", ",0,  0, 0, 3,         0,     65535,"},
+      {"9", "1", "2", "ends like a line, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,"},
+  };
+  for (const WaypointEntry& e : entries) {
+    const std::string line = ComposeWaypointLine(e);
+    SCOPED_TRACE(line);
+    WaypointEntry read;
+    ASSERT_EQ(ReadWaypointLine(line, read), std::nullopt);
+    EXPECT_EQ(ComposeWaypointLine(read), line);
+    if (e.Longitude.find(",  ") == std::string::npos) {
+      EXPECT_EQ(read.PointNumber, e.PointNumber);
+      EXPECT_EQ(read.Latitude, e.Latitude);
+      EXPECT_EQ(read.Longitude, e.Longitude);
+      EXPECT_EQ(read.Description, e.Description);
+    }
+  }
+}
+
+TEST(WaypointLineReading, OtherProgramsLines) {
+  struct Case {
+    std::string line;
+    WaypointEntry entry;
+  };
+  const Case cases[] = {
+      // GPSBabel's 18 fields
+      {"1,Moscow,55.753900,37.620800,,0,1,3,0,65535,Red Square,0,0,0,-777,6,0,17",
+       {"Moscow", "55.753900", "37.620800", "Red Square"}},
+      // blanks in front of the numbers, as OziExplorer lays them out
+      {"   1,WPT001          ,  55.753900,  -37.620800,45250.00,  0, 1, 3,         0,     65535,"
+       "Gate ,0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,",
+       {"WPT001          ", "55.753900", "-37.620800", "Gate "}},
+      // only the four fields that must be there
+      {"2,B,1.5,2.5", {"B", "1.5", "2.5", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    WaypointEntry read;
+    ASSERT_EQ(ReadWaypointLine(c.line, read), std::nullopt);
+    EXPECT_EQ(read.PointNumber, c.entry.PointNumber);
+    EXPECT_EQ(read.Latitude, c.entry.Latitude);
+    EXPECT_EQ(read.Longitude, c.entry.Longitude);
+    EXPECT_EQ(read.Description, c.entry.Description);
+  }
+  WaypointEntry read;
+  EXPECT_EQ(ReadWaypointLine("1,B,1.5", read),
+            std::optional<std::string>("expected at least 4 fields separated by commas, found 3"));
+  EXPECT_EQ(ReadWaypointLine("", read),
+            std::optional<std::string>("expected at least 4 fields separated by commas, found 1"));
+  EXPECT_TRUE(IsWaypointFileFirstLine("OziExplorer Waypoint File Version 1.0"));
+  EXPECT_TRUE(IsWaypointFileFirstLine("OziExplorer Waypoint File Version 1.1"));
+  EXPECT_FALSE(IsWaypointFileFirstLine("OziExplorer Track Point File Version 2.1"));
+}
+
+TEST(Cp1251, EveryDefinedByteGoesThereAndBack) {
+  for (int b = 1; b < 256; ++b) {
+    if (b == 0x98) continue;
+    const std::string byte(1, static_cast<char>(b));
+    const std::string utf8 = Cp1251ToUtf8(byte);
+    EXPECT_EQ(Utf8ToCp1251(utf8), byte) << b;
+  }
+  // Мост, Ёё and №
+  EXPECT_EQ(Cp1251ToUtf8("\xCC\xEE\xF1\xF2 \xA8\xB8 \xB9"),
+            "\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82 \xD0\x81\xD1\x91 \xE2\x84\x96");
+}
+
+TEST(Cp1251, WhatItCannotHoldIsNamed) {
+  try {
+    (void)Utf8ToCp1251("a\xCE\xA9z");  // Ω
+    ADD_FAILURE() << "accepted";
+  } catch (const EncodingError& e) {
+    EXPECT_EQ(e.offset, 1u);
+    EXPECT_EQ(e.character, "\xCE\xA9");
+    EXPECT_STREQ(e.what(), "\"\xCE\xA9\" (U+03A9) cannot be written in cp1251");
+  }
+  try {
+    (void)Utf8ToCp1251("ab\xF0\x9F\x97\xBA");  // a map emoji, four bytes
+    ADD_FAILURE() << "accepted";
+  } catch (const EncodingError& e) {
+    EXPECT_EQ(e.offset, 2u);
+    EXPECT_STREQ(e.what(), "\"\xF0\x9F\x97\xBA\" (U+1F5FA) cannot be written in cp1251");
+  }
+  try {
+    (void)Cp1251ToUtf8("ab\x98");
+    ADD_FAILURE() << "accepted";
+  } catch (const EncodingError& e) {
+    EXPECT_EQ(e.offset, 2u);
+    EXPECT_STREQ(e.what(), "byte 0x98 is no cp1251 character");
+  }
+}
+
+TEST(Gpx, TheDocumentInTheSchemasOrder) {
+  const std::vector<GpxWaypoint> points = {
+      {55.7539, 37.6208, "12", "\xD0\x9A\xD1\x80\xD0\xB0\xD1\x81\xD0\xBD\xD0\xB0\xD1\x8F"},
+      {-0.000001, -179.999999, "a<b>&\"c'", ""},
+      {-0.0, 180.0, "", "d"},
+  };
+  EXPECT_EQ(GpxDocument(points, "vistopa-cli 1.7.0"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" version=\"1.1\" "
+            "creator=\"vistopa-cli 1.7.0\"\n"
+            "     xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"\n"
+            "     xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
+            "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n"
+            "  <wpt lat=\"55.7539\" lon=\"37.6208\">\n"
+            "    <name>12</name>\n"
+            "    <desc>\xD0\x9A\xD1\x80\xD0\xB0\xD1\x81\xD0\xBD\xD0\xB0\xD1\x8F</desc>\n"
+            "  </wpt>\n"
+            "  <wpt lat=\"-0.000001\" lon=\"-179.999999\">\n"
+            "    <name>a&lt;b&gt;&amp;&quot;c&apos;</name>\n"
+            "  </wpt>\n"
+            "  <wpt lat=\"-0\" lon=\"180\">\n"
+            "    <desc>d</desc>\n"
+            "  </wpt>\n"
+            "</gpx>\n");
+  EXPECT_EQ(GpxDocument({}, "x").substr(0, 38), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+}
+
+TEST(Gpx, ControlCharactersCannotGoIn) {
+  EXPECT_EQ(GpxTextProblem("tab\tis fine \xD0\x9C"), std::nullopt);
+  EXPECT_EQ(GpxTextProblem("a\x01"), std::optional<std::string>("U+0001 cannot be written in GPX"));
+  EXPECT_EQ(GpxTextProblem(std::string("a\0b", 3)),
+            std::optional<std::string>("U+0000 cannot be written in GPX"));
 }
 
 }  // namespace

@@ -1,0 +1,199 @@
+#include "cli/list.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/stream.h"
+#include "cli/usage.h"
+#include "storage/fileio.h"
+#include "storage/linelist.h"
+#include "storage/utf8.h"
+#include "waypoints/cp1251.h"
+#include "waypoints/waypoints.h"
+
+namespace vistopa::cli {
+
+const std::string_view ListUsage =
+    "  list [--encoding utf-8|cp1251] [FILE...]\n"
+    "                      the waypoints of OziExplorer waypoint files (version 1.0\n"
+    "                      or 1.1, CR LF or LF line ends; valid UTF-8 is read as\n"
+    "                      UTF-8, anything else as cp1251, unless --encoding says),\n"
+    "                      or of standard input, one line each: number, latitude,\n"
+    "                      longitude and description, separated by tabs, as wpt\n"
+    "                      takes them. A bad line prints \"ERROR: FILE: line N: ...\"\n"
+    "                      in its place; e.g.\n"
+    "                      vistopa-cli list trip.wpt | vistopa-cli wpt -o copy.wpt\n";
+
+namespace {
+
+constexpr std::string_view kStandardInput = "standard input";
+
+enum class Encoding { kDetect, kUtf8, kCp1251 };
+
+std::string ReadStandardInput() {
+  std::string bytes;
+  std::vector<char> block(1 << 16);
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, block.data(), block.size());
+    if (got > 0) {
+      bytes.append(block.data(), static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      return bytes;
+    } else if (errno != EINTR) {
+      throw std::system_error(errno, std::generic_category(), "read");
+    }
+  }
+}
+
+class Lister {
+ public:
+  explicit Lister(OutputBuffer& out) : out_(out) {}
+
+  // Lists one file's waypoints; false if anything in it was bad.
+  bool List(std::string_view name, std::string bytes, Encoding encoding);
+
+ private:
+  bool Error(std::string_view name, std::size_t line, std::string_view problem) {
+    out_.Append("ERROR: ");
+    out_.Append(name);
+    if (line > 0) {
+      out_.Append(": line ");
+      out_.Append(std::to_string(line));
+    }
+    out_.Append(": ");
+    out_.Append(problem);
+    out_.Append('\n');
+    return false;
+  }
+
+  OutputBuffer& out_;
+};
+
+bool Lister::List(std::string_view name, std::string bytes, Encoding encoding) {
+  if (encoding == Encoding::kDetect) {
+    encoding = ValidUtf8PrefixLength(bytes) == bytes.size() ? Encoding::kUtf8 : Encoding::kCp1251;
+  }
+  if (encoding == Encoding::kCp1251) {
+    try {
+      bytes = Cp1251ToUtf8(bytes);
+    } catch (const EncodingError& e) {
+      const auto before = std::string_view(bytes).substr(0, e.offset);
+      return Error(name,
+                   1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')),
+                   e.what());
+    }
+  }
+  std::string_view text = bytes;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte-order mark
+
+  bool good = true;
+  WaypointEntry entry;
+  std::size_t number = 0;
+  while (!text.empty()) {
+    ++number;
+    const std::size_t lf = text.find('\n');
+    const std::string_view line = WithoutLineEndCr(text.substr(0, lf));
+    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+
+    if (number == 1) {
+      if (!IsWaypointFileFirstLine(line)) {
+        return Error(name, 1, "not an OziExplorer waypoint file (version 1.0 or 1.1)");
+      }
+      continue;
+    }
+    if (number <= WaypointFileHeader.size() || line.empty()) continue;
+    std::optional<std::string> problem = ReadWaypointLine(line, entry);
+    if (!problem) problem = WaypointEntryProblem(entry);
+    if (!problem) {
+      for (const std::string* field :
+           {&entry.PointNumber, &entry.Latitude, &entry.Longitude, &entry.Description}) {
+        if (field->find('\t') != std::string::npos) problem = "a tab inside a field";
+      }
+    }
+    if (problem) {
+      good = Error(name, number, *problem) && good;
+      continue;
+    }
+    out_.Append(entry.PointNumber);
+    out_.Append('\t');
+    out_.Append(entry.Latitude);
+    out_.Append('\t');
+    out_.Append(entry.Longitude);
+    out_.Append('\t');
+    out_.Append(entry.Description);
+    out_.Append('\n');
+  }
+  if (number == 0) return Error(name, 1, "not an OziExplorer waypoint file (version 1.0 or 1.1)");
+  return good;
+}
+
+}  // namespace
+
+int RunListCommand(std::span<const std::string_view> operands) {
+  Encoding encoding = Encoding::kDetect;
+  bool encodingGiven = false;
+  std::vector<std::string_view> files;
+  bool options = true;
+  for (std::size_t i = 0; i < operands.size(); ++i) {
+    const std::string_view operand = operands[i];
+    if (options && operand == "--") {
+      options = false;
+    } else if (options && operand == "--help") {
+      if (operands.size() > 1) return UsageError("list", "--help takes no other operands");
+      return PrintCommandHelp("list");
+    } else if (options && operand == "--encoding") {
+      if (encodingGiven) return UsageError("list", "--encoding given twice");
+      if (i + 1 == operands.size()) return UsageError("list", "--encoding needs a value");
+      const std::string_view value = operands[++i];
+      if (value == "utf-8") {
+        encoding = Encoding::kUtf8;
+      } else if (value == "cp1251") {
+        encoding = Encoding::kCp1251;
+      } else {
+        return UsageError("list",
+                          "--encoding takes utf-8 or cp1251, not \"" + std::string(value) + "\"");
+      }
+      encodingGiven = true;
+    } else if (options && operand.size() > 1 && operand.front() == '-') {
+      return UsageError("list", "unknown option \"" + std::string(operand) + "\"");
+    } else {
+      files.push_back(operand);
+    }
+  }
+  if (files.empty()) files.push_back("-");
+
+  OutputBuffer out(STDOUT_FILENO);
+  Lister lister(out);
+  bool good = true;
+  for (const std::string_view file : files) {
+    std::string bytes;
+    std::string_view name = file;
+    try {
+      if (file == "-") {
+        name = kStandardInput;
+        bytes = ReadStandardInput();
+      } else {
+        bytes = ReadWholeFile(std::string(file));
+      }
+    } catch (const OutputError&) {
+      throw;
+    } catch (const std::runtime_error& e) {  // FileOpenError, a failed read
+      out.Append("ERROR: ");
+      out.Append(e.what());
+      out.Append('\n');
+      good = false;
+      continue;
+    }
+    good = lister.List(name, std::move(bytes), encoding) && good;
+  }
+  out.Flush();
+  return good ? 0 : 1;
+}
+
+}  // namespace vistopa::cli

@@ -1,0 +1,17 @@
+// vistopa-cli list: the waypoints of OziExplorer waypoint files, as the
+// tab-separated lines that vistopa-cli wpt takes.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace vistopa::cli {
+
+// The usage lines of the subcommand, for --help.
+extern const std::string_view ListUsage;
+
+// Runs the subcommand with the operands after "list". Returns the exit
+// status (0 done, 1 a bad line or file, 2 usage error).
+int RunListCommand(std::span<const std::string_view> operands);
+
+}  // namespace vistopa::cli

@@ -1,0 +1,255 @@
+#!/usr/bin/env bash
+# End-to-end checks of the waypoint files of vistopa-cli (wpt writes them,
+# list reads them): wpt_cli_test.sh CLI CASE
+# Exit 0 passed, 1 failed, 77 skipped (a tool the case needs is missing).
+set -uo pipefail
+
+cli=$1
+case_name=$2
+data=$(cd "$(dirname "$0")/../waypoints/testdata" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+# expect_status WANT GOT WHAT
+expect_status() {
+  [ "$1" -eq "$2" ] || fail "$3: exit status $2, expected $1"
+}
+# expect_same_bytes WANT_FILE GOT_FILE
+expect_same_bytes() {
+  cmp -s "$1" "$2" || { fail "$2 differs from $1"; diff <(od -c "$1") <(od -c "$2") | head -20 >&2; }
+}
+
+# gpsbabel_gives_back WANT_TSV GPSBABEL_ARGS...: gpsbabel turns the file
+# into CSV; the name, latitude, longitude and description of each waypoint,
+# found by the column names of its header, the numbers to six decimals, must
+# be those of the tab-separated input.
+gpsbabel_gives_back() {
+  local want=$1
+  shift
+  gpsbabel "$@" -o unicsv -F - > points.csv
+  expect_status 0 $? "gpsbabel $*"
+  tr -d '\r' < points.csv | awk -F, '
+    NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
+    { name = $col["Name"]; desc = $col["Description"]
+      gsub(/"/, "", name); gsub(/"/, "", desc)
+      printf "%s\t%.6f\t%.6f\t%s\n", name, $col["Latitude"], $col["Longitude"], desc }' > got.tsv
+  awk -F'\t' '{ printf "%s\t%.6f\t%.6f\t%s\n", $1, $2, $3, $4 }' "$want" > want.tsv
+  if ! cmp -s want.tsv got.tsv; then
+    fail "gpsbabel $* read other waypoints"
+    diff want.tsv got.tsv >&2
+    cat points.csv >&2
+  fi
+}
+
+need_gpsbabel() {
+  command -v gpsbabel > /dev/null || { echo "gpsbabel is not installed"; exit 77; }
+}
+
+case "$case_name" in
+  good_batch)
+    # Every field as typed, LF and CR LF input lines alike, into a new file
+    # and over an existing longer one.
+    "$cli" wpt -o out.wpt < "$data/batch.tsv"
+    expect_status 0 $? "wpt -o"
+    expect_same_bytes "$data/batch.wpt" out.wpt
+    head -c 100000 /dev/zero > out.wpt
+    "$cli" wpt -o out.wpt < "$data/batch.tsv"
+    expect_status 0 $? "wpt -o over a longer file"
+    expect_same_bytes "$data/batch.wpt" out.wpt
+    [ "$(ls -A)" = out.wpt ] || fail "files left beside the output: $(ls -A)"
+    ;;
+
+  standard_output)
+    "$cli" wpt < "$data/batch.tsv" > out.wpt
+    expect_status 0 $? "wpt to standard output"
+    expect_same_bytes "$data/batch.wpt" out.wpt
+    # No input at all: the header alone, 69 bytes.
+    "$cli" wpt < /dev/null > header.wpt
+    expect_status 0 $? "wpt with empty input"
+    printf 'OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nmagellan\r\n' > want.wpt
+    expect_same_bytes want.wpt header.wpt
+    ;;
+
+  bad_line)
+    # A line without exactly four fields: reported with its number, exit 1,
+    # and no file written or changed.
+    printf '1\t2\t3\t4\n5\t6\t7\n8\t9\t10\t11\t12\n13\t14\t15\t16\n' > in.tsv
+    "$cli" wpt -o new.wpt < in.tsv 2> err.txt
+    expect_status 1 $? "wpt with bad lines"
+    [ ! -e new.wpt ] || fail "a file was written for a bad batch"
+    grep -q '^ERROR: line 2: .*found 3$' err.txt || fail "no report of line 2: $(cat err.txt)"
+    grep -q '^ERROR: line 3: .*found 5$' err.txt || fail "no report of line 3: $(cat err.txt)"
+    [ "$(grep -c ERROR err.txt)" -eq 2 ] || fail "good lines reported: $(cat err.txt)"
+    printf 'old' > old.wpt
+    "$cli" wpt -o old.wpt < in.tsv 2> /dev/null
+    expect_status 1 $? "wpt with bad lines over a file"
+    [ "$(cat old.wpt)" = old ] || fail "an existing file was changed by a bad batch"
+    printf '1\t2\t3\t\xD0\n' | "$cli" wpt > out.wpt 2> err.txt
+    expect_status 1 $? "wpt with a line that is not UTF-8"
+    grep -q '^ERROR: line 1: not valid UTF-8$' err.txt || fail "no UTF-8 report: $(cat err.txt)"
+    [ ! -s out.wpt ] || fail "output written for a bad batch"
+    ;;
+
+  write_error)
+    "$cli" wpt -o missing/x.wpt < "$data/batch.tsv" 2> err.txt
+    expect_status 1 $? "wpt -o into a missing folder"
+    [ "$(cat err.txt)" = 'ERROR: Unable to create file "missing/x.wpt"' ] ||
+      fail "unexpected message: $(cat err.txt)"
+    mkdir folder
+    "$cli" wpt -o folder < "$data/batch.tsv" 2> err.txt
+    expect_status 1 $? "wpt -o onto a folder"
+    [ "$(cat err.txt)" = 'ERROR: Unable to create file "folder"' ] ||
+      fail "unexpected message: $(cat err.txt)"
+    if [ -w /dev/full ]; then
+      "$cli" wpt < "$data/batch.tsv" > /dev/full 2> err.txt
+      expect_status 1 $? "wpt onto a full device"
+      [ "$(cat err.txt)" = 'ERROR: Stream write error' ] || fail "unexpected message: $(cat err.txt)"
+    fi
+    ;;
+
+  usage_errors)
+    for args in "-x" "-o" "-o a.wpt -o b.wpt" "extra" "--help -o a.wpt" "--encoding" \
+      "--encoding latin1" "--format kml" "--format gpx --format ozi" \
+      "--format gpx --encoding cp1251"; do
+      # shellcheck disable=SC2086
+      "$cli" wpt $args < /dev/null > out.txt 2> err.txt
+      expect_status 2 $? "wpt $args"
+      grep -q 'wpt .*\[-o FILE\]' err.txt || fail "wpt $args: no usage on standard error"
+    done
+    [ -z "$(ls -A | grep -v -e '^out.txt$' -e '^err.txt$')" ] || fail "files written: $(ls -A)"
+    "$cli" wpt --help > out.txt
+    expect_status 0 $? "wpt --help"
+    grep -q 'wpt .*\[-o FILE\]' out.txt || fail "wpt --help: no usage"
+    ;;
+
+  gpsbabel_reads_it)
+    need_gpsbabel
+    "$cli" wpt -o points.wpt < "$data/interop.tsv"
+    expect_status 0 $? "wpt -o"
+    # gpsbabel's OziExplorer reader takes windows-1252 unless told otherwise.
+    gpsbabel_gives_back "$data/interop.tsv" -i ozi,codec=utf-8 -f points.wpt
+    ;;
+
+  gpsbabel_reads_cp1251)
+    need_gpsbabel
+    "$cli" wpt --encoding cp1251 -o points.wpt < "$data/interop.tsv"
+    expect_status 0 $? "wpt --encoding cp1251"
+    # The file holds the cp1251 bytes: "Красная площадь" is 15 bytes there.
+    grep -q $'\xCA\xF0\xE0\xF1\xED\xE0\xFF \xEF\xEB\xEE\xF9\xE0\xE4\xFC' points.wpt ||
+      fail "no cp1251 bytes in the file"
+    gpsbabel_gives_back "$data/interop.tsv" -i ozi,codec=windows-1251 -f points.wpt
+    ;;
+
+  gpsbabel_reads_gpx)
+    need_gpsbabel
+    "$cli" wpt --format gpx -o points.gpx < "$data/interop.tsv"
+    expect_status 0 $? "wpt --format gpx"
+    if command -v xmllint > /dev/null; then
+      xmllint --noout points.gpx || fail "the GPX file is not well-formed XML"
+    fi
+    gpsbabel_gives_back "$data/interop.tsv" -i gpx -f points.gpx
+    # Notations that the coord reader takes give the same waypoints.
+    printf '7\t1°30′N\t2:30 E\tx & y\n8\t33 52 08 S\tW 151.2\t<b>\n' |
+      "$cli" wpt --format gpx -o more.gpx
+    expect_status 0 $? "wpt --format gpx with notations"
+    printf '7\t1.5\t2.5\tx & y\n8\t-33.868889\t-151.2\t<b>\n' > more.tsv
+    gpsbabel_gives_back more.tsv -i gpx -f more.gpx
+    ;;
+
+  encoding_and_format_errors)
+    # A character that cp1251 cannot hold, a coordinate that GPX cannot
+    # take: reported with the line, nothing written.
+    printf '1\t2\t3\tok\n2\t2\t3\tomega \xCE\xA9\n' > in.tsv
+    "$cli" wpt --encoding cp1251 -o out.wpt < in.tsv 2> err.txt
+    expect_status 1 $? "wpt --encoding cp1251 with Ω"
+    [ "$(cat err.txt)" = $'ERROR: line 2: "\xCE\xA9" (U+03A9) cannot be written in cp1251' ] ||
+      fail "unexpected message: $(cat err.txt)"
+    [ ! -e out.wpt ] || fail "a file was written"
+    printf '1\t91\t3\tok\n2\t55N\t37E\tok\n3\t55E\t37\tok\n' > in.tsv
+    "$cli" wpt --format gpx -o out.gpx < in.tsv 2> err.txt
+    expect_status 1 $? "wpt --format gpx with bad coordinates"
+    printf 'ERROR: line 1: latitude beyond 90 degrees in "91"\nERROR: line 3: a longitude for a latitude in "55E"\n' > want.txt
+    expect_same_bytes want.txt err.txt
+    [ ! -e out.gpx ] || fail "a file was written"
+    ;;
+
+  list_gives_the_file_back)
+    # wpt's files (the window writes the same bytes), in UTF-8 and cp1251,
+    # with LF line ends too: list | wpt gives the very bytes back.
+    "$cli" list "$data/batch.wpt" > batch.tsv
+    expect_status 0 $? "list batch.wpt"
+    "$cli" wpt < batch.tsv > again.wpt
+    expect_same_bytes "$data/batch.wpt" again.wpt
+    "$cli" wpt --encoding cp1251 < "$data/batch.tsv" > cp.wpt
+    "$cli" list cp.wpt | "$cli" wpt --encoding cp1251 > cp-again.wpt
+    expect_status 0 $? "list cp.wpt | wpt --encoding cp1251"
+    expect_same_bytes cp.wpt cp-again.wpt
+    tr -d '\r' < "$data/batch.wpt" > lf.wpt
+    "$cli" list lf.wpt > lf.tsv
+    expect_same_bytes batch.tsv lf.tsv
+    # Several files one after the other; standard input as "-".
+    "$cli" list "$data/batch.wpt" - < cp.wpt > two.tsv
+    cat batch.tsv batch.tsv > want.tsv
+    expect_same_bytes want.tsv two.tsv
+    # --encoding overrides the guess: these cp1251 bytes are valid UTF-8 too.
+    printf 'OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nmagellan\r\n1,1,  2,  3,0,  0, 0, 3,         0,     65535,\xD0\xA0, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n' > both.wpt
+    [ "$("$cli" list both.wpt)" = $'1\t2\t3\t\xD0\xA0' ] || fail "UTF-8 not taken as UTF-8"
+    [ "$("$cli" list --encoding cp1251 both.wpt)" = $'1\t2\t3\t\xD0\xA0\xC2\xA0' ] ||
+      fail "--encoding cp1251 not taken"
+    ;;
+
+  list_reads_gpsbabel_files)
+    need_gpsbabel
+    # GPSBabel's 18-field lines, in UTF-8 and in cp1251, version 1.1.
+    "$cli" wpt --format gpx -o points.gpx < "$data/interop.tsv"
+    gpsbabel -i gpx -f points.gpx -o ozi,codec=utf-8 -F utf8.wpt
+    expect_status 0 $? "gpsbabel -o ozi"
+    gpsbabel -i gpx -f points.gpx -o ozi,codec=windows-1251 -F cp1251.wpt
+    expect_status 0 $? "gpsbabel -o ozi,codec=windows-1251"
+    awk -F'\t' '{ printf "%s\t%.6f\t%.6f\t%s\n", $1, $2, $3, $4 }' "$data/interop.tsv" > want.tsv
+    for f in utf8.wpt cp1251.wpt; do
+      "$cli" list "$f" > "$f.tsv"
+      expect_status 0 $? "list $f"
+      awk -F'\t' '{ printf "%s\t%.6f\t%.6f\t%s\n", $1, $2, $3, $4 }' "$f.tsv" > got.tsv
+      cmp -s want.tsv got.tsv || { fail "list $f"; diff want.tsv got.tsv >&2; }
+    done
+    ;;
+
+  list_bad_lines)
+    # A short line and a file that is no waypoint file: each an ERROR line
+    # in place, naming file and line; the good lines are still listed.
+    printf 'OziExplorer Waypoint File Version 1.0\nWGS 84\nReserved 2\nReserved 3\n1,A,1,2\n2,B\n3,C,5,6,,,,,,,D\n' > v10.wpt
+    printf 'hello\n' > other.txt
+    "$cli" list v10.wpt other.txt missing.wpt > out.txt
+    expect_status 1 $? "list with bad lines"
+    printf 'A\t1\t2\t\nERROR: v10.wpt: line 6: expected at least 4 fields separated by commas, found 2\nC\t5\t6\tD\nERROR: other.txt: line 1: not an OziExplorer waypoint file (version 1.0 or 1.1)\nERROR: Unable to open file "missing.wpt"\n' > want.txt
+    expect_same_bytes want.txt out.txt
+    printf 'OziExplorer Waypoint File Version 1.1\nWGS 84\nReserved 2\nmagellan\n1,A\tB,1,2\n2,\x98,1,2\n' > odd.wpt
+    "$cli" list odd.wpt > out.txt
+    expect_status 1 $? "list with a tab and a byte that cp1251 leaves undefined"
+    printf 'ERROR: odd.wpt: line 6: byte 0x98 is no cp1251 character\n' > want.txt
+    expect_same_bytes want.txt out.txt
+    printf 'OziExplorer Waypoint File Version 1.1\nWGS 84\nReserved 2\nmagellan\n1,A\tB,1,2\n' > tab.wpt
+    "$cli" list tab.wpt > out.txt
+    expect_status 1 $? "list with a tab in a field"
+    printf 'ERROR: tab.wpt: line 5: a tab inside a field\n' > want.txt
+    expect_same_bytes want.txt out.txt
+    ;;
+
+  *)
+    echo "unknown case $case_name" >&2
+    exit 1
+    ;;
+esac
+
+if [ "$failures" -ne 0 ]; then
+  echo "$case_name: $failures failed check(s)" >&2
+  exit 1
+fi
+echo "$case_name: passed"

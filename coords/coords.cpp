@@ -1,0 +1,673 @@
+#include "coords/coords.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "convert/convert.h"
+
+namespace vistopa {
+
+CoordinateError::CoordinateError(std::string_view problem, std::string_view text)
+    : Error(std::string(problem) + " in \"" + std::string(text) + "\"") {}
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+enum class Hemisphere : std::uint8_t { kNone, kNorth, kSouth, kEast, kWest };
+
+enum class TokenKind : std::uint8_t {
+  kNumber,
+  kDegrees,
+  kMinutes,
+  kSeconds,
+  kColon,
+  kHemisphere,
+  kComma,
+  kSign
+};
+
+// Trivial types, so that the arrays of them that each reading keeps are
+// left uninitialised until used; every one is made with braces, which zeroes
+// the members not named.
+struct Token {
+  TokenKind kind;
+  Hemisphere hemisphere;  // kHemisphere
+  bool letterMark;        // kMinutes written as m or M
+  bool decimals;          // kNumber with a decimal mark
+  bool negative;          // kSign "-"
+  std::uint32_t begin;    // kNumber: its bytes
+  std::uint32_t end;
+};
+
+Token MakeToken(TokenKind kind) {
+  Token token{};
+  token.kind = kind;
+  return token;
+}
+
+// One number of a coordinate, with what the text says about its place.
+struct Part {
+  std::uint32_t begin;
+  std::uint32_t end;
+  int slot;        // 0 degrees, 1 minutes, 2 seconds; -1 unmarked
+  bool joined;     // follows a colon
+  bool joinsNext;  // a colon follows it
+  bool decimals;
+  int sign;  // -1, 0 (none) or +1
+};
+
+enum class ItemKind : std::uint8_t { kPart, kHemisphere, kComma };
+struct Item {
+  ItemKind kind;
+  Part part;
+  Hemisphere hemisphere;
+};
+
+struct RawCoordinate {
+  std::array<Part, 3> parts;
+  std::array<bool, 3> present;
+  int last;  // highest slot given
+  int sign;
+  Hemisphere hemisphere;
+};
+
+// A pair takes at most 2 x (sign, 3 numbers, 3 marks or 2 colons, letter)
+// and a comma: 17 tokens.
+constexpr std::size_t kMaxTokens = 24;
+
+// The length of the UTF-8 character that starts at text[i] (1 for a byte
+// that starts none), cut at the end of the text.
+std::size_t CharLength(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t length = 1;
+  if (lead >= 0xF0 && lead < 0xF8) {
+    length = 4;
+  } else if (lead >= 0xE0) {
+    length = lead < 0xF0 ? 3 : 1;
+  } else if (lead >= 0xC0) {
+    length = 2;
+  }
+  return std::min(length, text.size() - i);
+}
+
+bool StartsWith(std::string_view text, std::size_t i, std::string_view what) {
+  return text.substr(i, what.size()) == what;
+}
+
+// The Cyrillic letters of the hemispheres, capital and small, in UTF-8.
+struct CyrillicLetter {
+  std::string_view capital;
+  std::string_view small;
+};
+constexpr CyrillicLetter kEs{"\xD0\xA1", "\xD1\x81"};   // С с
+constexpr CyrillicLetter kYu{"\xD0\xAE", "\xD1\x8E"};   // Ю ю
+constexpr CyrillicLetter kVe{"\xD0\x92", "\xD0\xB2"};   // В в
+constexpr CyrillicLetter kZe{"\xD0\x97", "\xD0\xB7"};   // З з
+constexpr CyrillicLetter kSha{"\xD0\xA8", "\xD1\x88"};  // Ш ш
+constexpr CyrillicLetter kDe{"\xD0\x94", "\xD0\xB4"};   // Д д
+
+bool IsLetter(std::string_view text, std::size_t i, const CyrillicLetter& letter) {
+  return StartsWith(text, i, letter.capital) || StartsWith(text, i, letter.small);
+}
+
+class Reader {
+ public:
+  Reader(std::string_view text, const NumberTextSettings& settings, bool commasSeparate)
+      : text_(text), settings_(settings), commasSeparate_(commasSeparate) {}
+
+  CoordinateReading Read();
+
+  // Whether the text is the ambiguous case of the comma rule: no "." beside
+  // a digit, and its only comma was read as a decimal comma.
+  bool CommaMayBeSeparator() const {
+    return !dotBesideDigit_ && commas_ == 1 && decimalCommas_ == 1;
+  }
+
+ private:
+  [[noreturn]] void Fail(std::string_view problem) const { throw CoordinateError(problem, text_); }
+  [[noreturn]] void Unexpected(std::size_t at) const {
+    Fail("unexpected \"" + std::string(text_.substr(at, CharLength(text_, at))) + "\"");
+  }
+
+  void Push(const Token& token) {
+    if (count_ == kMaxTokens) Fail("too many parts");
+    tokens_[count_++] = token;
+  }
+  bool AfterNumber(bool blank) const {
+    return !blank && count_ > 0 && tokens_[count_ - 1].kind == TokenKind::kNumber;
+  }
+  void PushMark(TokenKind kind, bool blank, std::size_t at, bool letterMark = false) {
+    if (!AfterNumber(blank)) Unexpected(at);
+    Token token = MakeToken(kind);
+    token.letterMark = letterMark;
+    Push(token);
+  }
+
+  std::size_t ScanNumber(std::size_t i);
+  std::size_t ScanCyrillic(std::size_t i, Hemisphere hemisphere, const CyrillicLetter& second);
+  void Tokenize();
+  std::size_t BuildItems(Item (&items)[kMaxTokens]) const;
+  void AddCoordinate(const RawCoordinate& raw);
+  void ReadPiece(const Item* items, std::size_t n, bool oneCoordinateEach);
+  void Sequence(const Item* items, std::size_t n, Hemisphere hemisphere, bool one);
+  void ByCount(const Item* items, std::size_t n);
+  double PartValue(const Part& part) const;
+  Coordinate Evaluate(const RawCoordinate& raw) const;
+
+  std::string_view text_;
+  const NumberTextSettings& settings_;
+  bool commasSeparate_;
+  bool dotBesideDigit_ = false;
+  int commas_ = 0;
+  int decimalCommas_ = 0;
+  Token tokens_[kMaxTokens];
+  std::size_t count_ = 0;
+  RawCoordinate coordinates_[2];
+  std::size_t coordinateCount_ = 0;
+};
+
+std::size_t Reader::ScanNumber(std::size_t i) {
+  const std::size_t n = text_.size();
+  Token token = MakeToken(TokenKind::kNumber);
+  token.begin = static_cast<std::uint32_t>(i);
+  for (; i < n; ++i) {
+    const char c = text_[i];
+    if (IsDigit(c)) continue;
+    if (c == '.') {
+      if (token.decimals) Fail("a number with two decimal marks");
+      token.decimals = true;
+      continue;
+    }
+    if (c == ',' && i > token.begin && IsDigit(text_[i - 1]) && i + 1 < n &&
+        IsDigit(text_[i + 1]) && !token.decimals && !dotBesideDigit_ && !commasSeparate_) {
+      token.decimals = true;
+      ++decimalCommas_;
+      ++commas_;
+      continue;
+    }
+    break;
+  }
+  token.end = static_cast<std::uint32_t>(i);
+  Push(token);
+  return i;
+}
+
+// A Russian hemisphere: its first letter (already matched at i), then an
+// optional ".", blanks and its second letter with an optional ".".
+std::size_t Reader::ScanCyrillic(std::size_t i, Hemisphere hemisphere,
+                                 const CyrillicLetter& second) {
+  const std::size_t n = text_.size();
+  Token token = MakeToken(TokenKind::kHemisphere);
+  token.hemisphere = hemisphere;
+  Push(token);
+  i += 2;
+  std::size_t j = i;
+  if (j < n && text_[j] == '.') ++j;
+  while (j < n && IsBlank(text_[j])) ++j;
+  if (IsLetter(text_, j, second)) {
+    j += 2;
+    if (j < n && text_[j] == '.') ++j;
+    return j;
+  }
+  // The other second letter, or one that belongs to no hemisphere.
+  if (IsLetter(text_, j, kSha) || IsLetter(text_, j, kDe)) Unexpected(j);
+  return i < n && text_[i] == '.' ? i + 1 : i;
+}
+
+void Reader::Tokenize() {
+  const std::size_t n = text_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (text_[i] == '.' &&
+        ((i > 0 && IsDigit(text_[i - 1])) || (i + 1 < n && IsDigit(text_[i + 1])))) {
+      dotBesideDigit_ = true;
+      break;
+    }
+  }
+  bool blank = false;
+  std::size_t i = 0;
+  while (i < n) {
+    const char c = text_[i];
+    if (IsBlank(c)) {
+      blank = true;
+      ++i;
+      continue;
+    }
+    const bool afterBlank = blank;
+    blank = false;
+    if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(text_[i + 1]))) {
+      i = ScanNumber(i);
+      continue;
+    }
+    switch (c) {
+      case '+':
+      case '-':
+        if (i + 1 < n && (IsDigit(text_[i + 1]) || text_[i + 1] == '.')) {
+          Token token = MakeToken(TokenKind::kSign);
+          token.negative = c == '-';
+          Push(token);
+          ++i;
+          continue;
+        }
+        Unexpected(i);
+      case ',':
+        ++commas_;
+        Push(MakeToken(TokenKind::kComma));
+        ++i;
+        continue;
+      case ':':
+        PushMark(TokenKind::kColon, afterBlank, i);
+        ++i;
+        continue;
+      case '\'':
+        if (i + 1 < n && text_[i + 1] == '\'') {
+          PushMark(TokenKind::kSeconds, afterBlank, i);
+          i += 2;
+        } else {
+          PushMark(TokenKind::kMinutes, afterBlank, i);
+          ++i;
+        }
+        continue;
+      case '"':
+        PushMark(TokenKind::kSeconds, afterBlank, i);
+        ++i;
+        continue;
+      case 'd':
+      case 'D':
+        PushMark(TokenKind::kDegrees, afterBlank, i);
+        ++i;
+        continue;
+      case 'm':
+      case 'M':
+        PushMark(TokenKind::kMinutes, afterBlank, i, true);
+        ++i;
+        continue;
+      case 's':
+      case 'S':
+        // "14s" after "45m": the seconds mark; anywhere else the south.
+        if (AfterNumber(afterBlank) && count_ >= 2 &&
+            tokens_[count_ - 2].kind == TokenKind::kMinutes && tokens_[count_ - 2].letterMark) {
+          Push(MakeToken(TokenKind::kSeconds));
+          ++i;
+          continue;
+        }
+        [[fallthrough]];
+      case 'n':
+      case 'N':
+      case 'e':
+      case 'E':
+      case 'w':
+      case 'W': {
+        Token token = MakeToken(TokenKind::kHemisphere);
+        const char upper = static_cast<char>(c & ~0x20);
+        token.hemisphere = upper == 'N'   ? Hemisphere::kNorth
+                           : upper == 'S' ? Hemisphere::kSouth
+                           : upper == 'E' ? Hemisphere::kEast
+                                          : Hemisphere::kWest;
+        Push(token);
+        ++i;
+        continue;
+      }
+      default:
+        break;
+    }
+    // Characters of more than one byte.
+    if (StartsWith(text_, i, "\xC2\xA0")) {  // no-break space
+      blank = true;
+      i += 2;
+    } else if (StartsWith(text_, i, "\xC2\xB0") || StartsWith(text_, i, "\xC2\xBA") ||
+               StartsWith(text_, i, "\xCB\x9A")) {  // ° º ˚
+      PushMark(TokenKind::kDegrees, afterBlank, i);
+      i += 2;
+    } else if (StartsWith(text_, i, "\xE2\x80\xB2") || StartsWith(text_, i, "\xE2\x80\x99")) {
+      // ′ ’, and doubled: seconds
+      const bool doubled = text_.substr(i + 3, 3) == text_.substr(i, 3);
+      PushMark(doubled ? TokenKind::kSeconds : TokenKind::kMinutes, afterBlank, i);
+      i += doubled ? 6 : 3;
+    } else if (StartsWith(text_, i, "\xE2\x80\xB3") || StartsWith(text_, i, "\xE2\x80\x9D")) {
+      PushMark(TokenKind::kSeconds, afterBlank, i);  // ″ ”
+      i += 3;
+    } else if (IsLetter(text_, i, kEs)) {
+      i = ScanCyrillic(i, Hemisphere::kNorth, kSha);
+    } else if (IsLetter(text_, i, kYu)) {
+      i = ScanCyrillic(i, Hemisphere::kSouth, kSha);
+    } else if (IsLetter(text_, i, kVe)) {
+      i = ScanCyrillic(i, Hemisphere::kEast, kDe);
+    } else if (IsLetter(text_, i, kZe)) {
+      i = ScanCyrillic(i, Hemisphere::kWest, kDe);
+    } else {
+      Unexpected(i);
+    }
+  }
+}
+
+// Numbers with their sign and mark become parts.
+std::size_t Reader::BuildItems(Item (&items)[kMaxTokens]) const {
+  std::size_t n = 0;
+  bool joinNext = false;
+  for (std::size_t t = 0; t < count_; ++t) {
+    const Token& token = tokens_[t];
+    switch (token.kind) {
+      case TokenKind::kHemisphere:
+        if (joinNext) Fail("a colon without a number after it");
+        items[n++] = Item{ItemKind::kHemisphere, {}, token.hemisphere};
+        break;
+      case TokenKind::kComma:
+        if (joinNext) Fail("a colon without a number after it");
+        items[n++] = Item{ItemKind::kComma, {}, Hemisphere::kNone};
+        break;
+      case TokenKind::kSign:
+      case TokenKind::kNumber: {
+        Part part{};
+        part.slot = -1;
+        if (token.kind == TokenKind::kSign) {
+          if (joinNext) Fail("a sign inside a coordinate");
+          part.sign = token.negative ? -1 : 1;
+          ++t;  // a sign is always followed by its number
+        }
+        const Token& number = tokens_[t];
+        part.begin = number.begin;
+        part.end = number.end;
+        part.decimals = number.decimals;
+        part.joined = joinNext;
+        joinNext = false;
+        if (t + 1 < count_) {
+          switch (tokens_[t + 1].kind) {
+            case TokenKind::kDegrees:
+              part.slot = 0;
+              ++t;
+              break;
+            case TokenKind::kMinutes:
+              part.slot = 1;
+              ++t;
+              break;
+            case TokenKind::kSeconds:
+              part.slot = 2;
+              ++t;
+              break;
+            case TokenKind::kColon:
+              part.joinsNext = true;
+              joinNext = true;
+              ++t;
+              break;
+            default:
+              break;
+          }
+        }
+        items[n++] = Item{ItemKind::kPart, part, Hemisphere::kNone};
+        break;
+      }
+      default:
+        break;  // marks are taken with their numbers
+    }
+  }
+  if (joinNext) Fail("a colon without a number after it");
+  return n;
+}
+
+void Reader::AddCoordinate(const RawCoordinate& raw) {
+  if (coordinateCount_ == 2) Fail("more than two coordinates");
+  coordinates_[coordinateCount_++] = raw;
+}
+
+// Parts in a row, placed by their marks; `one`: they must make one
+// coordinate.
+void Reader::Sequence(const Item* items, std::size_t n, Hemisphere hemisphere, bool one) {
+  RawCoordinate current{};
+  current.last = -1;
+  bool open = false;
+  for (std::size_t k = 0; k < n; ++k) {
+    const Part& part = items[k].part;
+    int slot = part.slot;
+    if (part.joined) {
+      slot = current.last + 1;
+      if (slot > 2) Fail("too many numbers for one coordinate");
+    } else if (part.joinsNext) {
+      slot = 0;
+    } else if (slot < 0) {
+      slot = open ? current.last + 1 : 0;
+    }
+    const bool startsNew =
+        !open || part.sign != 0 || (!part.joined && slot <= current.last) || slot > 2;
+    if (startsNew) {
+      if (open && one)
+        Fail(part.sign != 0 ? "a sign inside a coordinate" : "too many numbers for one coordinate");
+      if (open) AddCoordinate(current);
+      if (part.slot > 0) Fail("a coordinate that does not start with degrees");
+      if (slot > 2) slot = 0;
+      current = RawCoordinate{};
+      current.last = -1;
+      current.sign = part.sign;
+      current.hemisphere = hemisphere;
+      open = true;
+    } else {
+      if (slot > 2) Fail("too many numbers for one coordinate");
+      if (current.parts[static_cast<std::size_t>(current.last)].decimals) {
+        Fail("decimals before the last part");
+      }
+    }
+    current.parts[static_cast<std::size_t>(slot)] = part;
+    current.present[static_cast<std::size_t>(slot)] = true;
+    current.last = slot;
+  }
+  if (open) AddCoordinate(current);
+}
+
+// Unmarked numbers alone: their count tells the layout.
+void Reader::ByCount(const Item* items, std::size_t n) {
+  std::size_t perCoordinate = 0;
+  switch (n) {
+    case 1:
+    case 2:
+      perCoordinate = 1;
+      break;
+    case 3:
+      perCoordinate = 3;
+      break;
+    case 4:
+    case 6:
+      perCoordinate = n / 2;
+      break;
+    default:
+      Fail(std::to_string(n) + " numbers without marks");
+  }
+  for (std::size_t start = 0; start < n; start += perCoordinate) {
+    RawCoordinate raw{};
+    for (std::size_t k = 0; k < perCoordinate; ++k) {
+      const Part& part = items[start + k].part;
+      if (k > 0 && part.sign != 0) Fail("a sign inside a coordinate");
+      if (k > 0 && raw.parts[k - 1].decimals) Fail("decimals before the last part");
+      raw.parts[k] = part;
+      raw.present[k] = true;
+    }
+    raw.sign = items[start].part.sign;
+    raw.last = static_cast<int>(perCoordinate) - 1;
+    AddCoordinate(raw);
+  }
+}
+
+// One piece of the text (the whole text, or one side of its separating
+// comma).
+void Reader::ReadPiece(const Item* items, std::size_t n, bool oneCoordinateEach) {
+  bool lettered = false;
+  bool allUnmarked = true;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (items[k].kind == ItemKind::kHemisphere) {
+      lettered = true;
+    } else {
+      const Part& p = items[k].part;
+      if (p.slot >= 0 || p.joined || p.joinsNext) allUnmarked = false;
+    }
+  }
+  if (!lettered) {
+    if (allUnmarked && !oneCoordinateEach) {
+      ByCount(items, n);
+    } else {
+      Sequence(items, n, Hemisphere::kNone, oneCoordinateEach);
+    }
+    return;
+  }
+  // Letters before their coordinates when the piece starts with one, else
+  // after them.
+  const bool before = items[0].kind == ItemKind::kHemisphere;
+  std::size_t start = 0;
+  Hemisphere pending = Hemisphere::kNone;
+  for (std::size_t k = 0; k <= n; ++k) {
+    if (k < n && items[k].kind != ItemKind::kHemisphere) continue;
+    const std::size_t length = k - start;
+    if (before) {
+      if (k > 0) {
+        if (length == 0) Fail("a hemisphere without a coordinate");
+        Sequence(items + start, length, pending, true);
+      }
+      if (k < n) pending = items[k].hemisphere;
+    } else if (k < n) {
+      if (length == 0) Fail("a hemisphere without a coordinate");
+      Sequence(items + start, length, items[k].hemisphere, true);
+    } else if (length > 0) {
+      Sequence(items + start, length, Hemisphere::kNone, true);
+    }
+    start = k + 1;
+  }
+}
+
+double Reader::PartValue(const Part& part) const {
+  std::string_view number = text_.substr(part.begin, part.end - part.begin);
+  // The decimal mark as the settings have it ("," and "." alike).
+  std::array<char, 260> copy;
+  const std::size_t mark = number.find_first_of(".,");
+  if (mark != std::string_view::npos && number[mark] != settings_.decimalSeparator &&
+      number.size() <= copy.size()) {
+    number.copy(copy.data(), number.size());
+    copy[mark] = settings_.decimalSeparator;
+    number = std::string_view(copy.data(), number.size());
+  }
+  try {
+    return TextToNumber(number, settings_);
+  } catch (const ConversionError&) {
+    Fail("an invalid number \"" + std::string(text_.substr(part.begin, part.end - part.begin)) +
+         "\"");
+  }
+}
+
+Coordinate Reader::Evaluate(const RawCoordinate& raw) const {
+  if (raw.sign != 0 && raw.hemisphere != Hemisphere::kNone) {
+    Fail("a sign together with a hemisphere");
+  }
+  const double degrees = PartValue(raw.parts[0]);
+  const double minutes = raw.present[1] ? PartValue(raw.parts[1]) : 0.0;
+  const double seconds = raw.present[2] ? PartValue(raw.parts[2]) : 0.0;
+  if (!(minutes < 60.0)) Fail("minutes must be below 60");
+  if (!(seconds < 60.0)) Fail("seconds must be below 60");
+  Coordinate c;
+  c.value = DmsToDecimal(degrees, minutes, seconds);
+  if (raw.sign < 0 || raw.hemisphere == Hemisphere::kSouth || raw.hemisphere == Hemisphere::kWest) {
+    c.value = c.value * -1.0;
+  }
+  if (raw.hemisphere == Hemisphere::kNorth || raw.hemisphere == Hemisphere::kSouth) {
+    c.axis = CoordinateAxis::kLatitude;
+  } else if (raw.hemisphere == Hemisphere::kEast || raw.hemisphere == Hemisphere::kWest) {
+    c.axis = CoordinateAxis::kLongitude;
+  }
+  return c;
+}
+
+void CheckRange(const Coordinate& c, std::string_view text) {
+  const double magnitude = c.value < 0 ? -c.value : c.value;
+  switch (c.axis) {
+    case CoordinateAxis::kLatitude:
+      if (!(magnitude <= 90.0)) throw CoordinateError("latitude beyond 90 degrees", text);
+      break;
+    case CoordinateAxis::kLongitude:
+      if (!(magnitude <= 180.0)) throw CoordinateError("longitude beyond 180 degrees", text);
+      break;
+    case CoordinateAxis::kUnknown:
+      if (!(magnitude <= 180.0)) throw CoordinateError("beyond 180 degrees", text);
+      break;
+  }
+}
+
+CoordinateReading Reader::Read() {
+  Tokenize();
+  if (count_ == 0) Fail("no coordinate");
+  Item items[kMaxTokens];
+  const std::size_t n = BuildItems(items);
+  std::size_t comma = n;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (items[k].kind != ItemKind::kComma) continue;
+    if (comma != n) Fail("more than two coordinates");
+    comma = k;
+  }
+  if (comma == n) {
+    ReadPiece(items, n, false);
+  } else {
+    if (comma == 0 || comma + 1 == n) Fail("a comma without a coordinate");
+    ReadPiece(items, comma, true);
+    ReadPiece(items + comma + 1, n - comma - 1, true);
+  }
+
+  CoordinateReading reading;
+  reading.count = coordinateCount_;
+  reading.first = Evaluate(coordinates_[0]);
+  if (coordinateCount_ == 2) {
+    reading.second = Evaluate(coordinates_[1]);
+    Coordinate& a = reading.first;
+    Coordinate& b = reading.second;
+    if (a.axis != CoordinateAxis::kUnknown && a.axis == b.axis) {
+      Fail(a.axis == CoordinateAxis::kLatitude ? "two latitudes" : "two longitudes");
+    }
+    // Unmarked ones take the axis that is left, latitude first.
+    if (a.axis == CoordinateAxis::kLongitude || b.axis == CoordinateAxis::kLatitude) {
+      std::swap(a, b);
+    }
+    a.axis = CoordinateAxis::kLatitude;
+    b.axis = CoordinateAxis::kLongitude;
+    CheckRange(b, text_);
+  }
+  CheckRange(reading.first, text_);
+  return reading;
+}
+
+double ReadOne(std::string_view text, const NumberTextSettings& settings, CoordinateAxis axis) {
+  // Where one coordinate belongs, a comma that would divide the text into
+  // two cannot be meant: the second reading of the comma rule never applies.
+  const CoordinateReading reading = Reader(text, settings, false).Read();
+  if (reading.count != 1) throw CoordinateError("two coordinates where one belongs", text);
+  Coordinate c = reading.first;
+  if (c.axis != CoordinateAxis::kUnknown && c.axis != axis) {
+    throw CoordinateError(axis == CoordinateAxis::kLatitude ? "a longitude for a latitude"
+                                                            : "a latitude for a longitude",
+                          text);
+  }
+  c.axis = axis;
+  CheckRange(c, text);
+  return c.value;
+}
+
+}  // namespace
+
+CoordinateReading ReadCoordinates(std::string_view text, const NumberTextSettings& settings) {
+  Reader reader(text, settings, false);
+  const CoordinateReading reading = reader.Read();
+  if (reader.CommaMayBeSeparator()) {
+    try {
+      (void)Reader(text, settings, true).Read();
+    } catch (const CoordinateError&) {
+      return reading;  // the comma cannot separate: it is a decimal comma
+    }
+    throw CoordinateError("ambiguous comma", text);
+  }
+  return reading;
+}
+
+double ReadLatitude(std::string_view text, const NumberTextSettings& settings) {
+  return ReadOne(text, settings, CoordinateAxis::kLatitude);
+}
+
+double ReadLongitude(std::string_view text, const NumberTextSettings& settings) {
+  return ReadOne(text, settings, CoordinateAxis::kLongitude);
+}
+
+}  // namespace vistopa

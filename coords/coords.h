@@ -1,0 +1,157 @@
+// Coordinate text as people write it: one coordinate or a latitude and
+// longitude pair, in decimal degrees or degrees, minutes and seconds, with
+// symbols, colons, hemisphere letters (Latin or Russian) and "." or "," for
+// decimals.
+//
+// Every number is read by TextToNumber with the caller's settings, and the
+// magnitudes are combined by DmsToDecimal (absent parts are 0) before the
+// sign is applied, so the same degrees, minutes and seconds give the same
+// double as dms2dd and the window.
+//
+// (The grammar is below the declarations, as rules and as worked examples.)
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "errors/error.h"
+#include "numtext/numtext.h"
+
+namespace vistopa {
+
+enum class CoordinateAxis { kUnknown, kLatitude, kLongitude };
+
+struct Coordinate {
+  double value = 0.0;
+  CoordinateAxis axis = CoordinateAxis::kUnknown;
+};
+
+// One coordinate (count 1, axis from its letter or unknown), or a pair
+// (count 2): first the latitude, then the longitude, whatever their order in
+// the text.
+struct CoordinateReading {
+  std::size_t count = 0;
+  Coordinate first;
+  Coordinate second;
+};
+
+// Raised for a text that is no coordinate; the message is
+//   <problem> in "<text>"
+// with the text exactly as passed.
+class CoordinateError : public Error {
+ public:
+  CoordinateError(std::string_view problem, std::string_view text);
+};
+
+// Reads one coordinate or a pair. Throws CoordinateError.
+CoordinateReading ReadCoordinates(std::string_view text, const NumberTextSettings& settings);
+
+// Reads exactly one coordinate that is not marked as the other axis, within
+// 90 (latitude) or 180 (longitude) degrees: a field that holds one of them.
+// Since a pair cannot be meant there, rule 6 reads a comma between two digits
+// as a decimal comma without the second reading ("55,5" is 55.5). Throws
+// CoordinateError.
+double ReadLatitude(std::string_view text, const NumberTextSettings& settings);
+double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
+
+}  // namespace vistopa
+
+// Grammar
+// -------
+// 1. Blanks, tabs and no-break spaces around the text and between its parts
+//    do not count, except that a mark must follow its number directly ("55°",
+//    not "55 °"). There are no exponents: "1e3" is 1 east and 3.
+// 2. A coordinate is an optional sign or hemisphere, degrees, optional
+//    minutes, optional seconds, and an optional hemisphere after it. A
+//    number is digits with an optional decimal part ("55", "55.5", ".5");
+//    only the last number of a coordinate may have decimals.
+// 3. Marks: degrees ° º ˚ d D; minutes ′ ' ’ m M; seconds ″ " ” '' ′′ ’’ s S.
+//    A colon joins the next number to the coordinate ("55:45:14"). An
+//    unmarked number after a marked one is the next part ("55°45.5").
+//    s or S is the seconds mark only directly after a number that follows
+//    an m or M mark ("14s" in "55d45m14s"); anywhere else S is south.
+// 4. Hemispheres: N S E W (either case) and the Russian с.ш. ю.ш. в.д. з.д.
+//    (dots and blanks optional, either case) or С Ю В З alone. S, W, ю.ш.
+//    and з.д. make the value negative. When a part of the text starts with a
+//    letter, each letter starts a coordinate; otherwise each letter ends one.
+//    A sign together with a hemisphere is an error; so are two latitudes or
+//    two longitudes.
+// 5. Two coordinates are told apart by a separating comma, by hemisphere
+//    letters, by a sign, or by their marks: a part whose place (degrees,
+//    minutes, seconds) does not come after the last one's starts the next
+//    coordinate, and so does a number followed by a colon, which always
+//    stands for degrees. Unmarked numbers alone, separated by blanks,
+//    are read by their count: 1 one coordinate, 2 a pair of degrees, 3 one
+//    coordinate's degrees, minutes and seconds, 4 a pair of degrees and
+//    minutes, 6 a pair of degrees, minutes and seconds; 5 is an error.
+// 6. Commas. "." is always a decimal mark. A comma that does not stand
+//    directly between two digits separates the two coordinates. A comma
+//    between two digits is a decimal mark when the text has no "." beside a
+//    digit and the number before the comma has no decimal mark yet; in every
+//    other case it separates the two coordinates. Then the ambiguous case:
+//    a text without such a "." that holds exactly one comma, read as a
+//    decimal comma, is read once more with that comma as the separator; if
+//    that reading is valid too, the text is an error (ambiguous comma).
+// 7. Sense checks: minutes and seconds below 60, latitude within 90 degrees,
+//    longitude (and a coordinate of unknown axis) within 180 degrees.
+// 8. Value: DmsToDecimal(degrees, minutes, seconds) of the magnitudes, then
+//    multiplied by -1.0 for a sign "-" or a southern or western hemisphere.
+//
+// Worked examples with the settings {'.', ','} (coords_test.cpp checks every
+// line of this block, in order; "lat"/"lon" name the axis of each result, and
+// a bare value is a coordinate of unknown axis)
+// BEGIN EXAMPLES
+//   55°45′14″ с. ш. 37°37′15″ в. д. -> lat 55.7538888888889 lon 37.6208333333333
+//   55.7539, 37.6208                 -> lat 55.7539 lon 37.6208
+//   55.7539,37.6208                  -> lat 55.7539 lon 37.6208
+//   55,7539 37,6208                  -> lat 55.7539 lon 37.6208
+//   N 55° 45.233' E 37° 37.250'      -> lat 55.7538833333333 lon 37.6208333333333
+//   55:45:14N 37:37:15E              -> lat 55.7538888888889 lon 37.6208333333333
+//   55d45m14s N, 37d37m15s E         -> lat 55.7538888888889 lon 37.6208333333333
+//   33°52′08″S 151°12′33″E           -> lat -33.8688888888889 lon 151.209166666667
+//   -33.8688, 151.2093               -> lat -33.8688 lon 151.2093
+//   55°45′30″N                       -> lat 55.7583333333333
+//   55 45 30                         -> 55.7583333333333
+//   -55 45 30                        -> -55.7583333333333
+//   55.5                             -> 55.5
+//   55°45,5′                         -> 55.7583333333333
+//   E37.5 N55.5                      -> lat 55.5 lon 37.5
+//   37.5E 55.5                       -> lat 55.5 lon 37.5
+//   55 30 37 45                      -> lat 55.5 lon 37.75
+//   55°30 37°45                      -> lat 55.5 lon 37.75
+//   55,7539                          -> 55.7539
+//   -33,8688, 151,2093               -> lat -33.8688 lon 151.2093
+//   55º45'14'' 37˚37’15”             -> lat 55.7538888888889 lon 37.6208333333333
+//   сш 55 45 вд 37 37                -> lat 55.75 lon 37.6166666666667
+//   55Ю 37З                          -> lat -55 lon -37
+//   0°30'S                           -> lat -0.5
+//   90N 180W                         -> lat 90 lon -180
+//   55°14″                           -> 55.0038888888889
+//   55,37                            -> error: ambiguous comma
+//   55,5N                            -> error: ambiguous comma
+//   55.5,37,5                        -> error: more than two coordinates
+//   55,5,37,5                        -> lat 55.5 lon 37.5
+//   55.5.3                           -> error: a number with two decimal marks
+//   55,5°                            -> error: ambiguous comma
+//   -55N                             -> error: a sign together with a hemisphere
+//   55N 37S                          -> error: two latitudes
+//   55E, 37W                         -> error: two longitudes
+//   55°75′                           -> error: minutes must be below 60
+//   55°45′60″                        -> error: seconds must be below 60
+//   91N                              -> error: latitude beyond 90 degrees
+//   181E                             -> error: longitude beyond 180 degrees
+//   190                              -> error: beyond 180 degrees
+//   55.5°30′                         -> error: decimals before the last part
+//   55 45 30 37 37                   -> error: 5 numbers without marks
+//   55° 37° 12°                      -> error: more than two coordinates
+//   55 -45 30                        -> error: a sign inside a coordinate
+//   55°45′N E                        -> error: a hemisphere without a coordinate
+//   55 ° 45                          -> error: unexpected "°"
+//   55x                              -> error: unexpected "x"
+//   с.д. 55                          -> error: unexpected "д"
+//   55°°                             -> error: unexpected "°"
+//   ,55                              -> error: a comma without a coordinate
+//   (empty)                          -> error: no coordinate
+// END EXAMPLES

@@ -1,0 +1,261 @@
+#include "coords/coords.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "convert/convert.h"
+
+namespace vistopa {
+namespace {
+
+constexpr NumberTextSettings kWindow{'.', ','};
+
+// A reading as the header's examples write it.
+std::string Describe(std::string_view text, const NumberTextSettings& settings = kWindow) {
+  try {
+    const CoordinateReading r = ReadCoordinates(text, settings);
+    auto one = [&](const Coordinate& c) {
+      const char* axis = c.axis == CoordinateAxis::kLatitude    ? "lat "
+                         : c.axis == CoordinateAxis::kLongitude ? "lon "
+                                                                : "";
+      return axis + NumberToText(c.value, settings);
+    };
+    return r.count == 2 ? one(r.first) + " " + one(r.second) : one(r.first);
+  } catch (const CoordinateError& e) {
+    const std::string message = e.what();
+    const std::string tail = " in \"" + std::string(text) + "\"";
+    EXPECT_TRUE(message.size() > tail.size() &&
+                message.compare(message.size() - tail.size(), tail.size(), tail) == 0)
+        << "the message does not name the text: " << message;
+    return "error: " + message.substr(0, message.size() - tail.size());
+  }
+}
+
+struct Example {
+  std::string text;  // "(empty)" stands for ""
+  std::string result;
+};
+
+// The worked examples of coords.h, in the same order.
+const std::vector<Example>& HeaderExamples() {
+  static const std::vector<Example> examples = {
+      {"55°45′14″ с. ш. 37°37′15″ в. д.", "lat 55.7538888888889 lon 37.6208333333333"},
+      {"55.7539, 37.6208", "lat 55.7539 lon 37.6208"},
+      {"55.7539,37.6208", "lat 55.7539 lon 37.6208"},
+      {"55,7539 37,6208", "lat 55.7539 lon 37.6208"},
+      {"N 55° 45.233' E 37° 37.250'", "lat 55.7538833333333 lon 37.6208333333333"},
+      {"55:45:14N 37:37:15E", "lat 55.7538888888889 lon 37.6208333333333"},
+      {"55d45m14s N, 37d37m15s E", "lat 55.7538888888889 lon 37.6208333333333"},
+      {"33°52′08″S 151°12′33″E", "lat -33.8688888888889 lon 151.209166666667"},
+      {"-33.8688, 151.2093", "lat -33.8688 lon 151.2093"},
+      {"55°45′30″N", "lat 55.7583333333333"},
+      {"55 45 30", "55.7583333333333"},
+      {"-55 45 30", "-55.7583333333333"},
+      {"55.5", "55.5"},
+      {"55°45,5′", "55.7583333333333"},
+      {"E37.5 N55.5", "lat 55.5 lon 37.5"},
+      {"37.5E 55.5", "lat 55.5 lon 37.5"},
+      {"55 30 37 45", "lat 55.5 lon 37.75"},
+      {"55°30 37°45", "lat 55.5 lon 37.75"},
+      {"55,7539", "55.7539"},
+      {"-33,8688, 151,2093", "lat -33.8688 lon 151.2093"},
+      {"55º45'14'' 37˚37’15”", "lat 55.7538888888889 lon 37.6208333333333"},
+      {"сш 55 45 вд 37 37", "lat 55.75 lon 37.6166666666667"},
+      {"55Ю 37З", "lat -55 lon -37"},
+      {"0°30'S", "lat -0.5"},
+      {"90N 180W", "lat 90 lon -180"},
+      {"55°14″", "55.0038888888889"},
+      {"55,37", "error: ambiguous comma"},
+      {"55,5N", "error: ambiguous comma"},
+      {"55.5,37,5", "error: more than two coordinates"},
+      {"55,5,37,5", "lat 55.5 lon 37.5"},
+      {"55.5.3", "error: a number with two decimal marks"},
+      {"55,5°", "error: ambiguous comma"},
+      {"-55N", "error: a sign together with a hemisphere"},
+      {"55N 37S", "error: two latitudes"},
+      {"55E, 37W", "error: two longitudes"},
+      {"55°75′", "error: minutes must be below 60"},
+      {"55°45′60″", "error: seconds must be below 60"},
+      {"91N", "error: latitude beyond 90 degrees"},
+      {"181E", "error: longitude beyond 180 degrees"},
+      {"190", "error: beyond 180 degrees"},
+      {"55.5°30′", "error: decimals before the last part"},
+      {"55 45 30 37 37", "error: 5 numbers without marks"},
+      {"55° 37° 12°", "error: more than two coordinates"},
+      {"55 -45 30", "error: a sign inside a coordinate"},
+      {"55°45′N E", "error: a hemisphere without a coordinate"},
+      {"55 ° 45", "error: unexpected \"°\""},
+      {"55x", "error: unexpected \"x\""},
+      {"с.д. 55", "error: unexpected \"д\""},
+      {"55°°", "error: unexpected \"°\""},
+      {",55", "error: a comma without a coordinate"},
+      {"(empty)", "error: no coordinate"},
+  };
+  return examples;
+}
+
+std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+TEST(WorkedExamples, EveryExampleHolds) {
+  for (const Example& e : HeaderExamples()) {
+    SCOPED_TRACE(e.text);
+    EXPECT_EQ(Describe(e.text == "(empty)" ? "" : e.text), e.result);
+  }
+}
+
+TEST(WorkedExamples, HeaderListsExactlyTheTestedExamples) {
+  std::ifstream header(VISTOPA_COORDS_HEADER);
+  ASSERT_TRUE(header) << "cannot open " << VISTOPA_COORDS_HEADER;
+  std::vector<std::string> documented;
+  bool inBlock = false;
+  for (std::string line; std::getline(header, line);) {
+    if (line == "// BEGIN EXAMPLES") {
+      inBlock = true;
+    } else if (line == "// END EXAMPLES") {
+      inBlock = false;
+    } else if (inBlock) {
+      ASSERT_EQ(line.rfind("// ", 0), 0u) << line;
+      const auto arrow = line.find(" -> ");
+      ASSERT_NE(arrow, std::string::npos) << line;
+      documented.push_back(Trim(line.substr(3, arrow - 3)) + " -> " + Trim(line.substr(arrow + 4)));
+    }
+  }
+  std::vector<std::string> tested;
+  for (const Example& e : HeaderExamples()) tested.push_back(e.text + " -> " + e.result);
+  EXPECT_EQ(documented, tested);
+}
+
+// The issue's promise: the same degrees, minutes and seconds give the very
+// double that dms2dd's arithmetic gives, the sign applied to the parts.
+TEST(Arithmetic, SameDoubleAsTheConverter) {
+  struct Row {
+    const char* text;
+    double d, m, s;
+  };
+  const Row rows[] = {
+      {"55°45′30″N", 55, 45, 30},
+      {"33°52′08″S", -33, -52, -8},
+      {"37:37:37.5", 37, 37, 37.5},
+      {"W 105° 0' 0.0036\"", -105, -0, -0.0036},
+      {"12d20m44.44s", 12, 20, 44.44},
+      {"-0 0 0.01", -0.0, -0.0, -0.01},
+      {"10°59′59,999964″ в.д.", 10, 59, 59.999964},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const CoordinateReading r = ReadCoordinates(row.text, kWindow);
+    ASSERT_EQ(r.count, 1u);
+    EXPECT_EQ(NumberToText(r.first.value, kWindow),
+              NumberToText(DmsToDecimal(row.d, row.m, row.s), kWindow));
+    EXPECT_EQ(r.first.value, DmsToDecimal(row.d, row.m, row.s));
+  }
+}
+
+// Every way of writing the same point gives the same pair.
+TEST(Notations, EveryNotationOfOnePointAgrees) {
+  const char* const texts[] = {
+      "55°45′14″N 37°37′15″E",     "55°45′14″ с.ш. 37°37′15″ в.д.",
+      "С 55 45 14 В 37 37 14,99",  "55:45:14 37:37:15",
+      "55d45m14s, 37d37m15s",      "N55°45'14\" E37°37'15\"",
+      "37°37′15″E 55°45′14″N",     "55 45 14 37 37 15",
+      "55°45′14″СШ, 37°37′15″ВД",  "n 55 45 14 e 37 37 15",
+      "55 45 14 N 37 37 15 E",     "55d45m14S 37D37M15s",
+      "  55°45′14″N\t37°37′15″E ",
+  };
+  const std::string want = Describe("55°45′14″N 37°37′15″E");
+  EXPECT_EQ(want, "lat 55.7538888888889 lon 37.6208333333333");
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    if (std::string(text).find("14,99") != std::string::npos) {
+      EXPECT_EQ(Describe(text), "lat 55.7538888888889 lon 37.6208305555556");
+    } else {
+      EXPECT_EQ(Describe(text), want);
+    }
+  }
+}
+
+TEST(Errors, EachProblemIsNamed) {
+  const Example rows[] = {
+      {"55:", "error: a colon without a number after it"},
+      {"55:45:14:3", "error: too many numbers for one coordinate"},
+      {"N 55 45 14 3", "error: too many numbers for one coordinate"},
+      {"55′", "error: a coordinate that does not start with degrees"},
+      {"55, 37, 12", "error: more than two coordinates"},
+      {"55 37 12 1", "lat 55.6166666666667 lon 12.0166666666667"},
+      {"55.", "55"},
+      {"55,", "error: a comma without a coordinate"},
+      {"N", "error: a hemisphere without a coordinate"},
+      {"+55N", "error: a sign together with a hemisphere"},
+      {"5-5", "lat 5 lon -5"},
+      {"- 5", "error: unexpected \"-\""},
+      {"55 ⁰", "error: unexpected \"⁰\""},
+      {"North 55", "error: unexpected \"o\""},
+      {"55°45′14″ с. д.", "error: unexpected \"д\""},
+      {"1e3", "lat 3 lon 1"},  // no exponents: e is the east
+      {std::string(300, '1'), "error: an invalid number \"" + std::string(300, '1') + "\""},
+      {"90.0000001", "90.0000001"},
+      {"90.0000001S", "error: latitude beyond 90 degrees"},
+      {"180.0000001", "error: beyond 180 degrees"},
+      {"0, 180.0000001", "error: longitude beyond 180 degrees"},
+      {"91, 0", "error: latitude beyond 90 degrees"},
+      {"59.999999′", "error: a coordinate that does not start with degrees"},
+      {"0°59.9999999′", "0.99999999833333"},
+      {"0°60′", "error: minutes must be below 60"},
+  };
+  for (const Example& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(Describe(row.text), row.result);
+  }
+}
+
+TEST(Settings, ANonWindowDecimalSeparatorReadsBothMarks) {
+  const NumberTextSettings comma{',', ' '};
+  EXPECT_EQ(Describe("55.5 37.25", comma), "lat 55,5 lon 37,25");
+  EXPECT_EQ(Describe("55,5 37,25", comma), "lat 55,5 lon 37,25");
+}
+
+TEST(OneAxis, LatitudeAndLongitudeFields) {
+  EXPECT_EQ(ReadLatitude("55°45′30″", kWindow), DmsToDecimal(55, 45, 30));
+  EXPECT_EQ(ReadLatitude("33 52 08 S", kWindow), DmsToDecimal(-33, -52, -8));
+  EXPECT_EQ(ReadLongitude("W 179.999999", kWindow), -179.999999);
+  EXPECT_EQ(ReadLongitude("180", kWindow), 180.0);
+  // One coordinate belongs in a field, so its lone comma is a decimal comma.
+  EXPECT_EQ(ReadLatitude("55,5", kWindow), 55.5);
+  EXPECT_EQ(ReadLongitude("37,5 E", kWindow), 37.5);
+  struct Bad {
+    bool latitude;
+    const char* text;
+    const char* message;
+  };
+  const Bad bad[] = {
+      {true, "100", "latitude beyond 90 degrees in \"100\""},
+      {true, "55E", "a longitude for a latitude in \"55E\""},
+      {false, "55N", "a latitude for a longitude in \"55N\""},
+      {true, "55 37", "two coordinates where one belongs in \"55 37\""},
+      {true, "55.5,37", "two coordinates where one belongs in \"55.5,37\""},
+      {false, "", "no coordinate in \"\""},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.text);
+    try {
+      if (b.latitude) {
+        (void)ReadLatitude(b.text, kWindow);
+      } else {
+        (void)ReadLongitude(b.text, kWindow);
+      }
+      ADD_FAILURE() << "accepted";
+    } catch (const CoordinateError& e) {
+      EXPECT_STREQ(e.what(), b.message);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vistopa
