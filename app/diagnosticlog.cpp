@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "storage/fileio.h"
+#include "storage/path.h"
 
 namespace vistopa {
 namespace {
@@ -66,9 +67,8 @@ std::string ExecutableFolder() {
   const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
   if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
   path.resize(static_cast<std::size_t>(length));
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
+  if (path.find('/') == std::string::npos) return {};
+  return std::string(FolderOf(path));
 }
 
 std::string StateFolder() {

@@ -13,6 +13,7 @@
 #include <typeinfo>
 
 #include "errors/error.h"
+#include "storage/path.h"
 #include "throwtrace.h"
 
 namespace {
@@ -86,9 +87,7 @@ std::string ErrorBoxText(std::string_view message) {
 }
 
 std::string ErrorBoxTitle(std::string_view executablePath) {
-  const std::size_t slash = executablePath.rfind('/');
-  std::string_view name =
-      slash == std::string_view::npos ? executablePath : executablePath.substr(slash + 1);
+  std::string_view name = vistopa::LastComponentOf(executablePath);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) name = name.substr(0, dot);
   return std::string(name);

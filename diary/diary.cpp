@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "storage/fileio.h"
+#include "storage/path.h"
 
 namespace vistopa {
 namespace {
@@ -37,8 +38,7 @@ bool MayHoldADiary(const std::string& fileName) {
 // Flushes the folder that holds path, so that a new name in it lasts.
 // Some file systems cannot sync a folder and say EINVAL.
 bool SyncFolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder(FolderOf(path));
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool synced = ::fsync(fd) == 0 || errno == EINVAL;

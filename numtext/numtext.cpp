@@ -482,8 +482,7 @@ std::string InvalidFloatMessage(std::string_view text) {
 }
 }  // namespace
 
-ConversionError::ConversionError(std::string_view text)
-    : Error(InvalidFloatMessage(text)) {}
+ConversionError::ConversionError(std::string_view text) : Error(InvalidFloatMessage(text)) {}
 
 double TextToNumber(std::string_view text, const NumberTextSettings& settings) {
   const char decimal = settings.decimalSeparator;

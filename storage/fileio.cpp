@@ -10,6 +10,8 @@
 #include <optional>
 #include <utility>
 
+#include "storage/path.h"
+
 namespace vistopa {
 namespace {
 
@@ -47,18 +49,6 @@ class Fd {
   int fd_ = -1;
 };
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string LastComponentOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::optional<std::string> ReadLink(const std::string& path) {
   std::string target(PATH_MAX, '\0');
   for (;;) {
@@ -84,7 +74,7 @@ std::optional<std::string> FollowLinks(std::string path) {
     if ((*target)[0] == '/') {
       path = std::move(*target);
     } else {
-      path = FolderOf(path) + "/" + *target;
+      path = std::string(FolderOf(path)) + "/" + *target;
     }
   }
   return std::nullopt;  // a loop
@@ -246,12 +236,12 @@ void ReplaceFileContents(const std::string& fileName, std::string_view bytes) {
 
   const std::optional<std::string> target = FollowLinks(fileName);
   if (!target) throw FileCreateError(fileName);
-  const std::string targetName = LastComponentOf(*target);
+  const std::string targetName(LastComponentOf(*target));
   if (targetName.empty() || targetName == "." || targetName == "..") {
     throw FileCreateError(fileName);
   }
 
-  Fd folder(::open(FolderOf(*target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd folder(::open(std::string(FolderOf(*target)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder.valid()) throw FileCreateError(fileName);
 
   TemporaryFile temporary(folder.get(), TemporaryNameFor(targetName), fileName);

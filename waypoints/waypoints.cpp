@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "storage/path.h"
 #include "storage/utf8.h"
 
 namespace vistopa {
@@ -129,8 +130,7 @@ bool IsWaypointFileFirstLine(std::string_view line) {
 }
 
 std::string ApplyDefaultExtension(std::string_view path, bool existsAsTyped) {
-  const auto slash = path.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::string_view name = LastComponentOf(path);
   std::string result(path);
   if (!existsAsTyped && name.find('.') == std::string_view::npos)
     result.append(WaypointFileExtension);
