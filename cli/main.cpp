@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   const std::string_view name = args.front();
   const std::span<const std::string_view> operands = std::span(args).subspan(1);
 
-  if (name == "--help") {
+  if (name == "--help" || name == "-h") {
     if (!operands.empty()) return UsageError("--help takes no operands");
     PrintUsage(stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
