@@ -2,10 +2,16 @@
 # check-install.sh BUILD_DIR DEST WITH_WINDOW: installs BUILD_DIR into the
 # empty prefix DEST and checks that every file is where a desktop, man and
 # AppStream look for it, and that the files name each other rightly.
+# check-install.sh --tree PREFIX WITH_WINDOW: the same checks of files that
+# are already in PREFIX (an unpacked package's usr/).
 set -uo pipefail
-build=$1 dest=$2 window=$3
-rm -rf "$dest"
-cmake --install "$build" --prefix "$dest" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
+if [ "$1" = --tree ]; then
+  dest=$2 window=$3
+else
+  build=$1 dest=$2 window=$3
+  rm -rf "$dest"
+  cmake --install "$build" --prefix "$dest" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
+fi
 id=io.github.vistopa.Vistopa
 expected=(bin/vistopa-cli share/man/man1/vistopa-cli.1.gz share/doc/vistopa/copyright
           share/doc/vistopa/changelog.gz)
@@ -37,5 +43,5 @@ if [ -f "$entry" ]; then
   grep -q "<id>$id</id>" "$dest/share/metainfo/$id.metainfo.xml" ||
     { echo "FAIL: the metainfo's id is not $id"; failed=1; }
 fi
-[ $failed -eq 0 ] && echo "installed: ${#expected[@]} files in place"
+[ $failed -eq 0 ] && echo "${#expected[@]} files in place, naming each other rightly"
 exit $failed
