@@ -72,7 +72,7 @@ const CommandEntry kCommands[] = {
 };
 
 constexpr std::string_view kUsageNotes =
-    "  --help              this text\n"
+    "  -h, --help          this text\n"
     "  --version           the program's version\n"
     "Without operands, dms2dd, dd2dms, parse, format and coord convert standard input\n"
     "line by line, one output line per input line: dms2dd takes 3 or 6 fields\n"
@@ -202,7 +202,7 @@ int Run(const std::vector<std::string_view>& args) {
   const std::string_view name = args.front();
   const Operands operands = std::span(args).subspan(1);
 
-  if (name == "--help") {
+  if (name == "--help" || name == "-h") {
     if (!operands.empty()) return vistopa::cli::UsageError("", "--help takes no operands");
     return PrintHelp();
   }

@@ -32,7 +32,9 @@ function(vistopa_core_library name)
 endfunction()
 
 # vistopa_gtest(<name> SOURCES <files>... LIBS <targets>...)
-# A GoogleTest program whose cases are registered with ctest one by one.
+# A GoogleTest program whose cases are registered with ctest one by one, under
+# GoogleTest's own names (a table's rows are named by a generator beside the
+# table, never by the bytes of the value).
 function(vistopa_gtest name)
   if(NOT VISTOPA_BUILD_TESTS)
     return()
@@ -40,7 +42,7 @@ function(vistopa_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock vistopa_warnings)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS core)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS core)
 endfunction()
 
 # vistopa_fuzzer(<name> SOURCES <files>... LIBS <targets>... [SECONDS n])

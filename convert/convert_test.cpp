@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -30,6 +31,29 @@ std::string MessageOf(void (*call)()) {
     return e.what();
   }
   return "(no ConversionError)";
+}
+
+// The name of a table case, from its input texts, the same in every build:
+// "-" reads "m", "." reads "p", any other character outside [A-Za-z0-9]
+// becomes "_", and the texts are joined by "_". GoogleTest rejects a table
+// whose names repeat, so two cases can never share one.
+std::string CaseName(std::initializer_list<std::string_view> texts) {
+  std::string name;
+  for (std::string_view text : texts) {
+    if (!name.empty()) name += '_';
+    for (char ch : text) {
+      if (ch == '-') {
+        name += 'm';
+      } else if (ch == '.') {
+        name += 'p';
+      } else if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) {
+        name += ch;
+      } else {
+        name += '_';
+      }
+    }
+  }
+  return name;
 }
 
 // --- degrees, minutes, seconds -> decimal degrees --------------------------
@@ -61,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // infinity minus infinity is not an error
                       DmsCase{"1e400", "-1e400", "0", "Nan"},
                       // no range checks: 60 minutes and more are taken as they are
-                      DmsCase{"0", "90", "0", "1.5"}));
+                      DmsCase{"0", "90", "0", "1.5"}),
+    [](const ::testing::TestParamInfo<DmsCase>& row) {
+      return CaseName({row.param.degrees, row.param.minutes, row.param.seconds});
+    });
 
 TEST(DmsToDecimal, AddsDegreesAndMinutesFirstThenSeconds) {
   // For these parts the three possible orders of the two additions give three
@@ -104,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecimalCase{"1e15", {"1E15", "0", "0"}},
         // (v - d) * 60 - m rounded twice; a fused multiply-subtract would show
         // 2.55719999999991 here
-        DecimalCase{"1.767377", {"1", "46", "2.55719999999997"}}));
+        DecimalCase{"1.767377", {"1", "46", "2.55719999999997"}}),
+    [](const ::testing::TestParamInfo<DecimalCase>& row) { return CaseName({row.param.decimal}); });
 
 TEST(DecimalToDms, RoundsTheProductBeforeSubtractingTheMinutes) {
   const DmsParts parts = DecimalToDms(1.767377);

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# check-install.sh BUILD_DIR DEST WITH_WINDOW: installs BUILD_DIR into the
+# empty prefix DEST and checks that every file is where a desktop, man and
+# AppStream look for it, and that the files name each other rightly.
+# check-install.sh --tree PREFIX WITH_WINDOW: the same checks of files that
+# are already in PREFIX (an unpacked package's usr/).
+set -uo pipefail
+if [ "$1" = --tree ]; then
+  dest=$2 window=$3
+else
+  build=$1 dest=$2 window=$3
+  rm -rf "$dest"
+  cmake --install "$build" --prefix "$dest" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
+fi
+id=io.github.vistopa.Vistopa
+expected=(bin/vistopa-cli share/man/man1/vistopa-cli.1.gz share/doc/vistopa/copyright
+          share/doc/vistopa/changelog.gz)
+case $window in
+  ON|1|TRUE|YES|on|true|yes)
+    expected+=(bin/vistopa share/man/man1/vistopa.1.gz share/applications/$id.desktop
+               share/metainfo/$id.metainfo.xml share/icons/hicolor/32x32/apps/vistopa.png) ;;
+esac
+failed=0
+for file in "${expected[@]}"; do
+  [ -f "$dest/$file" ] || { echo "FAIL: $file is not installed"; failed=1; }
+done
+for file in bin/vistopa bin/vistopa-cli; do
+  if [ -e "$dest/$file" ] && [ ! -x "$dest/$file" ]; then echo "FAIL: $file is not executable"; failed=1; fi
+done
+for page in "$dest"/share/man/man1/*.1.gz; do
+  gzip -t "$page" || { echo "FAIL: $page is no gzip file"; failed=1; }
+done
+entry=$dest/share/applications/$id.desktop
+if [ -f "$entry" ]; then
+  exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+  icon=$(sed -n 's/^Icon=//p' "$entry")
+  [ -x "$dest/bin/$exec_name" ] || { echo "FAIL: Exec=$exec_name is not an installed program"; failed=1; }
+  [ -f "$dest/share/icons/hicolor/32x32/apps/$icon.png" ] ||
+    { echo "FAIL: Icon=$icon is not an installed icon"; failed=1; }
+  grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
+    "$dest/share/metainfo/$id.metainfo.xml" ||
+    { echo "FAIL: the metainfo does not launch $id.desktop"; failed=1; }
+  grep -q "<id>$id</id>" "$dest/share/metainfo/$id.metainfo.xml" ||
+    { echo "FAIL: the metainfo's id is not $id"; failed=1; }
+fi
+[ $failed -eq 0 ] && echo "${#expected[@]} files in place, naming each other rightly"
+exit $failed

@@ -1,0 +1,34 @@
+# The Debian package, made by CPack's DEB generator (scripts/package):
+# vistopa_<version>_<arch>.deb with everything that the install rules install.
+# Its dependencies are read from the programs' shared libraries by
+# dpkg-shlibdeps, so apt pulls in only what they link.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vistopa)
+set(CPACK_PACKAGE_VENDOR "The Vistopa developers")
+set(CPACK_PACKAGE_CONTACT "${VISTOPA_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "exact GPS coordinate converter and waypoint file builder")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Vistopa is a small field utility for people who work with GPS coordinates.\n"
+    "One window converts degrees, minutes and seconds to decimal degrees and\n"
+    "back, collects waypoints typed by hand into an OziExplorer waypoint file,\n"
+    "and keeps a diary in the folder it is started in. Numbers are read and\n"
+    "shown by the program's own exact rules, the same on every machine, to the\n"
+    "last digit.\n"
+    ".\n"
+    "The command vistopa-cli does the same conversions for many coordinates at\n"
+    "once, reads coordinates as people write them, and writes waypoint files for\n"
+    "OziExplorer and GPX.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://github.com/vistopa/vistopa")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded by Qt at run time, so no library names it: the X11 platform plugin,
+# without which the window does not open.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+
+include(CPack)
