@@ -247,11 +247,13 @@ void ReplaceFileContents(const std::string& fileName, std::string_view bytes) {
   TemporaryFile temporary(folder.get(), TemporaryNameFor(targetName), fileName);
   if (exists) {
     // The owner first: a change of owner clears set-user-ID bits. Only an
-    // owner we may give; otherwise the file becomes ours, as a copy would.
+    // owner we may give; where we may not (EPERM), the file becomes ours, as
+    // a copy would, so a failed change is no failure of the save.
     struct stat mine {};
     if (::fstat(temporary.fd(), &mine) == 0 &&
         (mine.st_uid != existing.st_uid || mine.st_gid != existing.st_gid)) {
-      (void)::fchown(temporary.fd(), existing.st_uid, existing.st_gid);
+      [[maybe_unused]] const int refused =
+          ::fchown(temporary.fd(), existing.st_uid, existing.st_gid);
     }
     if (::fchmod(temporary.fd(), existing.st_mode & 07777) != 0) {
       throw FileCreateError(fileName);
