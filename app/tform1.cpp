@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "convert/convert.h"
 #include "storage/linelist.h"
@@ -87,7 +88,7 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
   vistopa::LineList diary;
   ui_->Memo2->SetLineList(diary);
   diary_.LoadDiary(diary);
-  ui_->Memo2->SetLineList(diary);
+  ui_->Memo2->SetLineList(std::move(diary));
 }
 
 void TForm1::FormCloseQuery(QObject* /*Sender*/, bool& /*CanClose*/) {
