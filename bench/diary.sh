@@ -2,6 +2,9 @@
 # The diary box at scale: the program against the floor, a bare window
 # holding one plain QPlainTextEdit of the diary box's size and word wrap,
 # filled with the same journal.vtp by setPlainText (vistopa_diary_floor).
+# Like the program's diary, the floor's box is on a page that is not shown
+# at start; the floor with its box in front (laid out before the window is
+# shown) is listed too, for reference.
 # For each diary of the table below:
 #   shown      start of the process to the window on the screen (median)
 #   peak       peak resident memory when the window is shown (median)
@@ -14,7 +17,8 @@
 # diary no slower than in the floor.
 #   bench/diary.sh [BUILD_DIR]   (default build/bench; the two programs are
 #                                 built there; ROWS="1 2 3 4" picks rows,
-#                                 RUNS=3 runs per figure)
+#                                 RUNS=3 runs per figure; PROBE=path runs
+#                                 another build of vistopa_diary_probe)
 # Runs under Xvfb (xvfb-run) when there is no display and Xvfb is installed,
 # else offscreen; the output says which. Needs python3 for the diaries.
 set -euo pipefail
@@ -38,7 +42,7 @@ fi
 
 [ -f "$build/CMakeCache.txt" ] || cmake --preset bench >/dev/null
 cmake --build "$build" --target vistopa_diary_probe vistopa_diary_floor -j "$(nproc)" >&2
-probe=$build/bench/vistopa_diary_probe
+probe=${PROBE:-$build/bench/vistopa_diary_probe}
 floor=$build/bench/vistopa_diary_floor
 
 work=$(mktemp -d)
@@ -96,11 +100,11 @@ row_name() {
 
 # One run in a fresh folder with a fresh copy of the diary; prints the
 # probe's "name value" lines.
-run_once() {  # PROGRAM MODE DIARY
+run_once() {  # PROGRAM MODE DIARY [ARGUMENT]
   local dir
   dir=$(mktemp -d "$work/run.XXXXXX")
   cp "$3" "$dir/journal.vtp"
-  (cd "$dir" && VISTOPA_BENCH_START_US=${EPOCHREALTIME/./} exec "$1" "$2")
+  (cd "$dir" && VISTOPA_BENCH_START_US=${EPOCHREALTIME/./} exec "$1" "$2" ${4:+"$4"})
   rm -rf "$dir"
 }
 median() {  # values on standard input
@@ -128,10 +132,15 @@ for row in $rows; do
   f=$work/floor$row.txt
   p=$work/program$row.txt
   e=$work/edited$row.txt
-  : >"$f" : >"$p" : >"$e"
+  v=$work/front$row.txt
+  : >"$f"
+  : >"$p"
+  : >"$e"
+  : >"$v"
   for _ in $(seq "$runs"); do
     run_once "$floor" shown "$diary" >>"$f"
     run_once "$probe" close "$diary" >>"$p"
+    run_once "$floor" shown "$diary" front >>"$v"
     run_once "$floor" shown "$diary" >>"$f"
     run_once "$probe" edit-close "$diary" >>"$e"
   done
@@ -151,6 +160,7 @@ for row in $rows; do
   printf '  %-34s %12s %12s %7s\n' "peak RSS when shown (kB)" "$fk" "$pk" "$(ratio "$pk" "$fk")"
   printf '  %-34s %12s %12s %7s\n' "close unedited / after one char (ms)" "$uc" "$ec" "$(ratio "$ec" "$uc")"
   printf '  %-34s %12s %12s %7s\n' "peak RSS at end, unedited / edited" "$uk" "$ek" "$(ratio "$ek" "$uk")"
+  printf '  %-34s %12s %12s\n' "floor, box in front: shown, peak" "$(pick "$v" shown_ms)" "$(pick "$v" shown_kb)"
   printf '  %-34s %12s\n' "program peak RSS / file size" "$(ratio "$((${pk%.*} * 1024))" "$bytes")"
   check "shown" "$(ratio "$ps" "$fs")" 1.10
   check "peak RSS" "$(ratio "$pk" "$fk")" 1.10

@@ -1,6 +1,7 @@
 #include "storage/linematch.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "storage/utf8.h"
@@ -10,9 +11,15 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// A byte that can start a break: CR, LF, or the lead byte of U+2029 (E2) or
-// of U+FDD0 and U+FDD1 (EF).
-bool MayStartBreak(char c) { return c == '\r' || c == '\n' || c == '\xE2' || c == '\xEF'; }
+// The bytes that can start a break: CR, LF, and the lead bytes of U+2029
+// (E2) and of U+FDD0, U+FDD1 (EF).
+constexpr std::array<bool, 256> kMayStartBreak = [] {
+  std::array<bool, 256> table{};
+  table['\r'] = table['\n'] = table[0xE2] = table[0xEF] = true;
+  return table;
+}();
+
+bool MayStartBreak(char c) { return kMayStartBreak[static_cast<unsigned char>(c)]; }
 
 // Beyond this many differing lines the diff gives up and treats the rest of
 // the changed run as edited lines.
