@@ -56,18 +56,14 @@ void LineListEdit::ShowKeptLines() {
   setPlainText(Decode(kept_.Text()));
   ownEdit_ = false;
   aligned_ = static_cast<std::size_t>(document()->blockCount()) == kept_.size();
-  NoteShownLines(0);
   MarkUnedited();
 }
 
-void LineListEdit::NoteShownLines(std::size_t first) {
-  const std::vector<std::size_t> lines = kept_.LinesNotValidUtf8(first);
-  for (const std::size_t line : lines) {
-    // What the document really holds for the line, when it lines up.
-    const QTextBlock block =
-        aligned_ ? document()->findBlockByNumber(static_cast<int>(line)) : QTextBlock();
-    kept_.SetShown(
-        line, block.isValid() ? Utf8(block) : Decode(kept_.Bytes(line)).toUtf8().toStdString());
+void LineListEdit::NoteShownLines(std::size_t first, std::size_t end) const {
+  // The document shows the decoded bytes unchanged, so a line shows what
+  // Decode makes of it.
+  for (const std::size_t line : kept_.LinesNotValidUtf8(first, end)) {
+    kept_.SetShown(line, Decode(kept_.Bytes(line)).toUtf8().toStdString());
   }
 }
 
@@ -105,6 +101,7 @@ vistopa::LineList LineListEdit::ToLineList() const {
   for (std::size_t i = head; i < count - tail && block.isValid(); ++i, block = block.next()) {
     blocks.push_back(Utf8(block));
   }
+  NoteShownLines(head, n - tail);
   return vistopa::MatchLines(kept_, head, n - tail, blocks);
 }
 
@@ -113,7 +110,6 @@ void LineListEdit::AppendLine(std::string_view line) {
     // The kept lines become what the box holds now.
     kept_ = vistopa::KeptLines(ToLineList().TakeText());
     aligned_ = static_cast<std::size_t>(document()->blockCount()) == kept_.size();
-    NoteShownLines(0);
     MarkUnedited();
   }
   if (!aligned_) {
@@ -142,7 +138,6 @@ void LineListEdit::AppendLine(std::string_view line) {
   cursor.endEditBlock();
   ownEdit_ = false;
   aligned_ = static_cast<std::size_t>(document()->blockCount()) == kept_.size();
-  NoteShownLines(unchanged);
 }
 
 void LineListEdit::keyPressEvent(QKeyEvent* event) {

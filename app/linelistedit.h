@@ -59,12 +59,15 @@ class LineListEdit : public QPlainTextEdit {
   void NoteContentsChange(int position, int removed, int added);
   // Fills the document with kept_'s text.
   void ShowKeptLines();
-  // Records how the lines from `first` on that are not valid UTF-8 show.
-  void NoteShownLines(std::size_t first);
+  // Notes how the kept lines in [first, end) that are not valid UTF-8 show
+  // (with replacement characters), so that their blocks match them.
+  void NoteShownLines(std::size_t first, std::size_t end) const;
   // Everything the editor shows is kept lines again.
   void MarkUnedited();
 
-  vistopa::KeptLines kept_;
+  // What the lines that are not valid UTF-8 show is noted when a read needs
+  // it (NoteShownLines), hence mutable.
+  mutable vistopa::KeptLines kept_;
   // The document's blocks stand one for one for the kept lines.
   bool aligned_ = true;
   bool edited_ = false;

@@ -14,11 +14,14 @@
 #   keystroke  one typed character in the one-line diary, until painted
 # Targets: shown and peak within 1.10 x the floor; a close after one typed
 # character within 1.5 x the unedited close; a keystroke in the one-line
-# diary no slower than in the floor.
+# diary no slower than in the floor (checked with 1.10 x for the noise of
+# single keystrokes).
 #   bench/diary.sh [BUILD_DIR]   (default build/bench; the two programs are
 #                                 built there; ROWS="1 2 3 4" picks rows,
 #                                 RUNS=3 runs per figure; PROBE=path runs
-#                                 another build of vistopa_diary_probe)
+#                                 another build of vistopa_diary_probe;
+#                                 BEFORE=path measures an earlier build of
+#                                 it too, run for run beside this one)
 # Runs under Xvfb (xvfb-run) when there is no display and Xvfb is installed,
 # else offscreen; the output says which. Needs python3 for the diaries.
 set -euo pipefail
@@ -123,53 +126,76 @@ check() {  # WHAT RATIO LIMIT
   fi
 }
 
-echo "platform: $platform; $runs runs per figure, medians"
+# The figures of one program: shown time, peak when shown (both from its
+# unedited and edited runs), unedited and edited close, peak at the end.
+figures() {  # UNEDITED EDITED
+  cat "$1" "$2" >"$1.both"
+  echo "$(pick "$1.both" shown_ms) $(pick "$1.both" shown_kb) $(pick "$1" close_ms)" \
+    "$(pick "$2" close_ms) $(pick "$1" end_kb) $(pick "$2" end_kb)"
+}
+line() {  # LABEL FLOOR [BEFORE] AFTER: with ratios to the floor
+  local label=$1 floor=$2
+  shift 2
+  printf '  %-42s %11s' "$label" "$floor"
+  for value in "$@"; do printf ' %11s %5s' "$value" "$(ratio "$value" "$floor")"; done
+  printf '\n'
+}
+
+echo "platform: $platform; $runs runs per figure, medians; load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 for row in $rows; do
   diary=$work/diary$row.vtp
   make_diary "$row" "$diary"
   bytes=$(stat -c %s "$diary")
   lines=$(($(tr -cd '\n' <"$diary" | wc -c) + 1))
   f=$work/floor$row.txt
-  p=$work/program$row.txt
-  e=$work/edited$row.txt
   v=$work/front$row.txt
   : >"$f"
-  : >"$p"
-  : >"$e"
   : >"$v"
+  programs=("$probe")
+  [ -n "${BEFORE:-}" ] && programs=("$BEFORE" "$probe")
+  for k in "${!programs[@]}"; do : >"$work/unedited$row.$k" >"$work/edited$row.$k"; done
   for _ in $(seq "$runs"); do
     run_once "$floor" shown "$diary" >>"$f"
-    run_once "$probe" close "$diary" >>"$p"
+    for k in "${!programs[@]}"; do run_once "${programs[$k]}" close "$diary" >>"$work/unedited$row.$k"; done
     run_once "$floor" shown "$diary" front >>"$v"
     run_once "$floor" shown "$diary" >>"$f"
-    run_once "$probe" edit-close "$diary" >>"$e"
+    for k in "${!programs[@]}"; do run_once "${programs[$k]}" edit-close "$diary" >>"$work/edited$row.$k"; done
   done
-  cat "$p" "$e" >"$work/both$row.txt"
   fs=$(pick "$f" shown_ms)
-  ps=$(pick "$work/both$row.txt" shown_ms)
   fk=$(pick "$f" shown_kb)
-  pk=$(pick "$work/both$row.txt" shown_kb)
-  uc=$(pick "$p" close_ms)
-  ec=$(pick "$e" close_ms)
-  uk=$(pick "$p" end_kb)
-  ek=$(pick "$e" end_kb)
+  declare -a S=() K=() U=() E=() UK=() EK=()
+  for k in "${!programs[@]}"; do
+    read -r S[k] K[k] U[k] E[k] UK[k] EK[k] < <(figures "$work/unedited$row.$k" "$work/edited$row.$k")
+  done
   echo
   echo "== $(row_name "$row"): $bytes bytes, $lines lines"
-  printf '  %-34s %12s %12s %7s\n' "" floor program ratio
-  printf '  %-34s %12s %12s %7s\n' "window shown (ms)" "$fs" "$ps" "$(ratio "$ps" "$fs")"
-  printf '  %-34s %12s %12s %7s\n' "peak RSS when shown (kB)" "$fk" "$pk" "$(ratio "$pk" "$fk")"
-  printf '  %-34s %12s %12s %7s\n' "close unedited / after one char (ms)" "$uc" "$ec" "$(ratio "$ec" "$uc")"
-  printf '  %-34s %12s %12s %7s\n' "peak RSS at end, unedited / edited" "$uk" "$ek" "$(ratio "$ek" "$uk")"
-  printf '  %-34s %12s %12s\n' "floor, box in front: shown, peak" "$(pick "$v" shown_ms)" "$(pick "$v" shown_kb)"
-  printf '  %-34s %12s\n' "program peak RSS / file size" "$(ratio "$((${pk%.*} * 1024))" "$bytes")"
-  check "shown" "$(ratio "$ps" "$fs")" 1.10
-  check "peak RSS" "$(ratio "$pk" "$fk")" 1.10
-  check "close after one char" "$(ratio "$ec" "$uc")" 1.50
-  if [ "$row" = 4 ]; then
-    fkey=$(run_once "$floor" keystroke "$diary" | tee -a /dev/stderr | awk '$1 == "key_ms" { print $2 }')
-    pkey=$(run_once "$probe" keystroke "$diary" | tee -a /dev/stderr | awk '$1 == "key_ms" { print $2 }')
-    printf '  %-34s %12s %12s %7s\n' "keystroke, median of 3 (ms)" "$fkey" "$pkey" "$(ratio "$pkey" "$fkey")"
-    check "keystroke" "$(ratio "$pkey" "$fkey")" 1.10
+  if [ ${#programs[@]} = 2 ]; then
+    printf '  %-42s %11s %11s %5s %11s %5s\n' "" floor before ratio after ratio
+  else
+    printf '  %-42s %11s %11s %5s\n' "" floor program ratio
   fi
+  line "window shown (ms)" "$fs" "${S[@]}"
+  line "peak RSS when shown (kB)" "$fk" "${K[@]}"
+  for k in "${!programs[@]}"; do
+    what=program
+    [ ${#programs[@]} = 2 ] && { [ "$k" = 0 ] && what=before || what=after; }
+    line "$what: close unedited / one char (ms)" "${U[k]}" "${E[k]}"
+    line "$what: peak RSS at end, unedited / edited" "${UK[k]}" "${EK[k]}"
+  done
+  printf '  %-42s %11s %11s\n' "floor, box in front: shown (ms), peak" "$(pick "$v" shown_ms)" "$(pick "$v" shown_kb)"
+  last=$((${#programs[@]} - 1))
+  printf '  %-42s %11s\n' "program peak RSS / file size" "$(ratio "$((${K[last]%.*} * 1024))" "$bytes")"
+  if [ "$row" = 4 ]; then
+    fkey=$(run_once "$floor" keystroke "$diary" | awk '$1 == "key_ms" { print $2 }')
+    keys=()
+    for k in "${!programs[@]}"; do
+      keys+=("$(run_once "${programs[$k]}" keystroke "$diary" | awk '$1 == "key_ms" { print $2 }')")
+    done
+    line "keystroke, median of 3 (ms)" "$fkey" "${keys[@]}"
+    check "keystroke" "$(ratio "${keys[last]}" "$fkey")" 1.10
+  fi
+  check "shown" "$(ratio "${S[last]}" "$fs")" 1.10
+  check "peak RSS" "$(ratio "${K[last]}" "$fk")" 1.10
+  check "close after one char" "$(ratio "${E[last]}" "${U[last]}")" 1.50
 done
 exit $status

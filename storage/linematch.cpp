@@ -163,13 +163,16 @@ void KeptLines::SetShown(std::size_t i, std::string shown) {
   }
 }
 
-std::vector<std::size_t> KeptLines::LinesNotValidUtf8(std::size_t first) const {
+std::vector<std::size_t> KeptLines::LinesNotValidUtf8(std::size_t first, std::size_t end) const {
   std::vector<std::size_t> lines;
-  if (first >= size()) return lines;
-  // Breaks are whole characters, so a valid text has only valid lines.
-  const std::string_view rest = std::string_view(text_).substr(starts_[first]);
-  if (ValidUtf8PrefixLength(rest) == rest.size()) return lines;
-  for (std::size_t i = first; i < size(); ++i) {
+  end = std::min(end, size());
+  if (first >= end) return lines;
+  // Breaks are whole characters, so a valid run of text has only valid lines.
+  const std::size_t stop = end < size() ? starts_[end] : text_.size();
+  const std::string_view run =
+      std::string_view(text_).substr(starts_[first], stop - starts_[first]);
+  if (ValidUtf8PrefixLength(run) == run.size()) return lines;
+  for (std::size_t i = first; i < end; ++i) {
     const std::string_view bytes = Bytes(i);
     if (ValidUtf8PrefixLength(bytes) != bytes.size()) lines.push_back(i);
   }

@@ -66,8 +66,8 @@ class KeptLines {
   // otherwise (a line that is not valid UTF-8 is shown with replacements).
   std::string_view Shown(std::size_t i) const;
   void SetShown(std::size_t i, std::string shown);
-  // The lines from `first` on whose bytes are not valid UTF-8.
-  std::vector<std::size_t> LinesNotValidUtf8(std::size_t first) const;
+  // The lines in [first, end) whose bytes are not valid UTF-8.
+  std::vector<std::size_t> LinesNotValidUtf8(std::size_t first, std::size_t end) const;
 
   // LineList::AppendLine on the kept text. Returns the number of lines that
   // stay as they were; the lines from there on are new or have changed

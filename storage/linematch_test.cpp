@@ -222,11 +222,12 @@ TEST(MatchLines, LinesShownOtherwiseMatchByWhatTheyShow) {
   // A line that is not valid UTF-8 is shown with a replacement; a block
   // showing that keeps the line's bytes.
   KeptLines kept("a\xFF\nb");
-  ASSERT_EQ(kept.LinesNotValidUtf8(0), std::vector<std::size_t>{0});
+  ASSERT_EQ(kept.LinesNotValidUtf8(0, 2), std::vector<std::size_t>{0});
   kept.SetShown(0, "a\xEF\xBF\xBD");
   EXPECT_EQ(MatchLines(kept, {"a\xEF\xBF\xBD", "bX"}).Text(), "a\xFF\nbX");
   EXPECT_EQ(MatchLines(kept, {"a\xEF\xBF\xBDX", "b"}).Text(), "a\xEF\xBF\xBDX\nb");
-  EXPECT_TRUE(kept.LinesNotValidUtf8(1).empty());
+  EXPECT_TRUE(kept.LinesNotValidUtf8(1, 2).empty());
+  EXPECT_TRUE(kept.LinesNotValidUtf8(0, 0).empty());
 }
 
 // Random kept lines and random edits: whatever the edits, the saved bytes
