@@ -27,9 +27,37 @@ QString Decode(std::string_view bytes) {
   return text;
 }
 
-std::string Utf8(const QTextBlock& block) { return block.text().toUtf8().toStdString(); }
-
 constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+
+std::string Utf8(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// The number of bytes at the start (or the end) of valid UTF-8 that make
+// `units` UTF-16 code units, as the editor counts characters; kAll when the
+// text is shorter.
+std::size_t BytesOfUnits(std::string_view utf8, std::size_t units, bool fromEnd) {
+  std::size_t bytes = 0;
+  while (units > 0) {
+    if (bytes >= utf8.size()) return kAll;
+    std::size_t length = 1;
+    if (fromEnd) {
+      while (length < utf8.size() - bytes &&
+             (static_cast<unsigned char>(utf8[utf8.size() - bytes - length]) & 0xC0) == 0x80) {
+        ++length;
+      }
+    } else {
+      const auto lead = static_cast<unsigned char>(utf8[bytes]);
+      length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    }
+    const std::size_t width = length == 4 ? 2 : 1;  // a surrogate pair
+    if (width > units) return kAll;
+    units -= width;
+    bytes += length;
+  }
+  return bytes <= utf8.size() ? bytes : kAll;
+}
 
 }  // namespace
 
@@ -42,6 +70,8 @@ void LineListEdit::MarkUnedited() {
   edited_ = false;
   cleanHead_ = kAll;
   cleanTail_ = kAll;
+  cleanHeadChars_ = kAll;
+  cleanTailChars_ = kAll;
 }
 
 void LineListEdit::SetLineList(vistopa::LineList list) {
@@ -82,6 +112,46 @@ void LineListEdit::NoteContentsChange(int position, int /*removed*/, int added) 
       last.isValid() ? static_cast<std::size_t>(last.blockNumber()) : count - 1;
   cleanHead_ = std::min(cleanHead_, firstNumber);
   cleanTail_ = std::min(cleanTail_, count - 1 - std::max(firstNumber, lastNumber));
+  const auto length = static_cast<std::size_t>(document()->characterCount());
+  const auto start = static_cast<std::size_t>(std::max(position, 0));
+  const std::size_t end = std::min(length, start + static_cast<std::size_t>(std::max(added, 0)));
+  cleanHeadChars_ = std::min(cleanHeadChars_, start);
+  cleanTailChars_ = std::min(cleanTailChars_, length - end);
+}
+
+std::string LineListEdit::RunBlockText(const QTextBlock& block, std::size_t number,
+                                       std::size_t head, std::size_t tail) const {
+  const std::size_t count = static_cast<std::size_t>(document()->blockCount());
+  const std::size_t n = kept_.size();
+  const bool first = number == head;
+  const bool last = number + 1 == count - tail;
+  if (!first && !last) return Utf8(block.text());
+  // The block's untouched start is that of kept line `head`, its untouched
+  // end that of kept line n - tail - 1 (all before and after is untouched).
+  const auto start = static_cast<std::size_t>(block.position());
+  const std::size_t length = static_cast<std::size_t>(block.length()) - 1;  // no separator
+  const auto docLength = static_cast<std::size_t>(document()->characterCount());
+  std::size_t headUnits = 0;
+  std::size_t tailUnits = 0;
+  if (first && cleanHeadChars_ > start) headUnits = std::min(cleanHeadChars_ - start, length);
+  const std::size_t dirtyEnd = docLength - std::min(cleanTailChars_, docLength);
+  if (last && dirtyEnd < start + length) tailUnits = std::min(start + length - dirtyEnd, length);
+  if (headUnits + tailUnits > length) return Utf8(block.text());
+  const std::string_view headLine = kept_.Bytes(head);
+  const std::string_view tailLine = kept_.Bytes(n - tail - 1);
+  const std::size_t headBytes = BytesOfUnits(headLine, headUnits, false);
+  const std::size_t tailBytes = BytesOfUnits(tailLine, tailUnits, true);
+  if (headBytes == kAll || tailBytes == kAll || !kept_.LinesNotValidUtf8(head, head + 1).empty() ||
+      !kept_.LinesNotValidUtf8(n - tail - 1, n - tail).empty()) {
+    return Utf8(block.text());
+  }
+  QTextCursor middle(document());
+  middle.setPosition(static_cast<int>(start + headUnits));
+  middle.setPosition(static_cast<int>(start + length - tailUnits), QTextCursor::KeepAnchor);
+  std::string text(headLine.substr(0, headBytes));
+  text += Utf8(middle.selectedText());
+  text += tailLine.substr(tailLine.size() - tailBytes);
+  return text;
 }
 
 vistopa::LineList LineListEdit::ToLineList() const {
@@ -99,7 +169,7 @@ vistopa::LineList LineListEdit::ToLineList() const {
   blocks.reserve(count - head - tail);
   QTextBlock block = document()->findBlockByNumber(static_cast<int>(head));
   for (std::size_t i = head; i < count - tail && block.isValid(); ++i, block = block.next()) {
-    blocks.push_back(Utf8(block));
+    blocks.push_back(aligned_ ? RunBlockText(block, i, head, tail) : Utf8(block.text()));
   }
   NoteShownLines(head, n - tail);
   return vistopa::MatchLines(kept_, head, n - tail, blocks);

@@ -27,6 +27,7 @@
 
 #include <QPlainTextEdit>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "storage/linelist.h"
@@ -34,6 +35,7 @@
 
 class QKeyEvent;
 class QMimeData;
+class QTextBlock;
 
 class LineListEdit : public QPlainTextEdit {
   Q_OBJECT
@@ -64,6 +66,9 @@ class LineListEdit : public QPlainTextEdit {
   void NoteShownLines(std::size_t first, std::size_t end) const;
   // Everything the editor shows is kept lines again.
   void MarkUnedited();
+  // Block `block` (number `number`) of the edited run as UTF-8.
+  std::string RunBlockText(const QTextBlock& block, std::size_t number, std::size_t head,
+                           std::size_t tail) const;
 
   // What the lines that are not valid UTF-8 show is noted when a read needs
   // it (NoteShownLines), hence mutable.
@@ -76,5 +81,11 @@ class LineListEdit : public QPlainTextEdit {
   // untouched since the box was filled.
   std::size_t cleanHead_ = 0;
   std::size_t cleanTail_ = 0;
+  // The same in characters of the document: the first cleanHeadChars_ and
+  // the last cleanTailChars_ are untouched, so the first and the last block
+  // of the edited run take their untouched ends from the kept bytes, and a
+  // long line with one typed character is not converted whole.
+  std::size_t cleanHeadChars_ = 0;
+  std::size_t cleanTailChars_ = 0;
   bool ownEdit_ = false;  // set while the box changes its own document
 };

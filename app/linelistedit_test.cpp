@@ -211,8 +211,14 @@ void LineListEditTest::typedEditsUseCrLfAndKeepOtherBreaks() {
 // edited line is taken for an untouched one. (The matching itself has its
 // random-edit check in storage/linematch_test.cpp.)
 void LineListEditTest::editsFollowedThroughTheDocumentReadBackAsTheShownLines() {
-  const std::vector<std::string> lines{"a",   "b",         "", "\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82",
-                                       "a b", "x\xC2\xA0y"};
+  const std::vector<std::string> lines{"a",
+                                       "b",
+                                       "",
+                                       "\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82",
+                                       "a b",
+                                       "x\xC2\xA0y",
+                                       "\xF0\x9D\x84\x9E"
+                                       "z\xF0\x9D\x84\x9E"};  // U+1D11E, a surrogate pair
   const std::vector<std::string> breaks{"\r\n", "\n", "\r"};
   std::mt19937 random(20261213);
   auto pick = [&random](std::size_t count) {
@@ -233,7 +239,7 @@ void LineListEditTest::editsFollowedThroughTheDocumentReadBackAsTheShownLines() 
       const int blockCount = box.document()->blockCount();
       QTextCursor cursor(box.document()->findBlockByNumber(
           static_cast<int>(pick(static_cast<std::size_t>(blockCount)))));
-      switch (pick(6)) {
+      switch (pick(7)) {
         case 0:  // a new line above
           cursor.insertText(QString::fromStdString(lines[pick(lines.size())]));
           cursor.insertBlock();
@@ -254,8 +260,13 @@ void LineListEditTest::editsFollowedThroughTheDocumentReadBackAsTheShownLines() 
           cursor.movePosition(QTextCursor::NextCharacter);
           cursor.insertBlock();
           break;
-        default:  // the last edit undone
+        case 5:  // the last edit undone
           box.undo();
+          break;
+        default:  // a character typed inside a line
+          cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor,
+                              static_cast<int>(pick(4)));
+          cursor.insertText(pick(2) == 0 ? QStringLiteral("\u00E9") : QStringLiteral("\U0001D11E"));
           break;
       }
     }

@@ -87,7 +87,8 @@ LineList MatchLines(const KeptLines& kept, const std::vector<std::string>& block
 
 // The same when only a run of blocks may have changed: the box holds kept
 // lines [0, keptBegin) untouched, then `blocks`, then kept lines [keptEnd,
-// kept.size()) untouched. The cost grows with the run, not with the text.
+// kept.size()) untouched. Apart from one copy of the text into the result,
+// the cost grows with the run, not with the text.
 LineList MatchLines(const KeptLines& kept, std::size_t keptBegin, std::size_t keptEnd,
                     const std::vector<std::string>& blocks);
 
