@@ -6,10 +6,14 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "storage/utf8.h"
 
 namespace {
 
@@ -34,13 +38,24 @@ std::string Utf8(const QString& text) {
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-// The number of bytes at the start (or the end) of valid UTF-8 that make
-// `units` UTF-16 code units, as the editor counts characters; kAll when the
-// text is shorter.
+// The number of bytes at the start (or the end) of UTF-8 that make `units`
+// UTF-16 code units, as the editor counts characters; kAll when the text is
+// shorter or those bytes are not valid UTF-8 (the editor shows replacements
+// there).
 std::size_t BytesOfUnits(std::string_view utf8, std::size_t units, bool fromEnd) {
   std::size_t bytes = 0;
   while (units > 0) {
     if (bytes >= utf8.size()) return kAll;
+    // Runs of ASCII, one unit a byte, eight bytes at a time.
+    if (units >= 8 && utf8.size() - bytes >= 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, utf8.data() + (fromEnd ? utf8.size() - bytes - 8 : bytes), 8);
+      if ((eight & 0x8080808080808080u) == 0) {
+        units -= 8;
+        bytes += 8;
+        continue;
+      }
+    }
     std::size_t length = 1;
     if (fromEnd) {
       while (length < utf8.size() - bytes &&
@@ -52,11 +67,12 @@ std::size_t BytesOfUnits(std::string_view utf8, std::size_t units, bool fromEnd)
       length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     }
     const std::size_t width = length == 4 ? 2 : 1;  // a surrogate pair
-    if (width > units) return kAll;
+    if (width > units || length > utf8.size() - bytes) return kAll;
     units -= width;
     bytes += length;
   }
-  return bytes <= utf8.size() ? bytes : kAll;
+  const std::string_view part = fromEnd ? utf8.substr(utf8.size() - bytes) : utf8.substr(0, bytes);
+  return vistopa::ValidUtf8PrefixLength(part) == bytes ? bytes : kAll;
 }
 
 }  // namespace
@@ -141,10 +157,7 @@ std::string LineListEdit::RunBlockText(const QTextBlock& block, std::size_t numb
   const std::string_view tailLine = kept_.Bytes(n - tail - 1);
   const std::size_t headBytes = BytesOfUnits(headLine, headUnits, false);
   const std::size_t tailBytes = BytesOfUnits(tailLine, tailUnits, true);
-  if (headBytes == kAll || tailBytes == kAll || !kept_.LinesNotValidUtf8(head, head + 1).empty() ||
-      !kept_.LinesNotValidUtf8(n - tail - 1, n - tail).empty()) {
-    return Utf8(block.text());
-  }
+  if (headBytes == kAll || tailBytes == kAll) return Utf8(block.text());
   QTextCursor middle(document());
   middle.setPosition(static_cast<int>(start + headUnits));
   middle.setPosition(static_cast<int>(start + length - tailUnits), QTextCursor::KeepAnchor);

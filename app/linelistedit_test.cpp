@@ -182,6 +182,8 @@ void LineListEditTest::typedEditsUseCrLfAndKeepOtherBreaks_data() {
       << QByteArray("a\xFF\nb\rc") << 1 << true << x << QByteArray("a\xFF\nbX\rc");
   QTest::newRow("an edited line that is not UTF-8 is written as shown")
       << QByteArray("a\xFF\nb") << 0 << true << x << QByteArray("a\xEF\xBF\xBDX\nb");
+  QTest::newRow("a line that is not UTF-8, typed at its start, is written as shown")
+      << QByteArray("\xC3(ab\nc") << 0 << false << x << QByteArray("X\xEF\xBF\xBD(ab\nc");
   QTest::newRow("no-break space on an edited line") << QByteArray(
                                                            "a\xC2\xA0"
                                                            "b\nc")
