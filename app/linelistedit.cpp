@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -38,20 +39,27 @@ std::string Utf8(const QString& text) {
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-// The number of bytes at the start (or the end) of UTF-8 that make `units`
-// UTF-16 code units, as the editor counts characters; kAll when the text is
-// shorter or those bytes are not valid UTF-8 (the editor shows replacements
-// there).
+// The number of bytes at the start (or the end) of valid UTF-8 that make
+// `units` UTF-16 code units, as the editor counts characters; kAll when the
+// text is shorter.
 std::size_t BytesOfUnits(std::string_view utf8, std::size_t units, bool fromEnd) {
   std::size_t bytes = 0;
   while (units > 0) {
     if (bytes >= utf8.size()) return kAll;
-    // Runs of ASCII, one unit a byte, eight bytes at a time.
-    if (units >= 8 && utf8.size() - bytes >= 8) {
-      std::uint64_t eight = 0;
-      std::memcpy(&eight, utf8.data() + (fromEnd ? utf8.size() - bytes - 8 : bytes), 8);
-      if ((eight & 0x8080808080808080u) == 0) {
-        units -= 8;
+    // Eight bytes at a time while they hold whole characters: a byte that
+    // is not a continuation byte starts a character, one unit, and a
+    // four-byte one two.
+    if (units >= 10 && utf8.size() - bytes >= 9) {
+      const std::size_t at = fromEnd ? utf8.size() - bytes - 8 : bytes;
+      const auto edge = static_cast<unsigned char>(utf8[fromEnd ? at : at + 8]);
+      if ((edge & 0xC0) != 0x80) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, utf8.data() + at, 8);
+        constexpr std::uint64_t kHigh = 0x8080808080808080u;
+        const std::uint64_t continuation = x & ~(x << 1) & kHigh;
+        const std::uint64_t fourByteLead = x & (x << 1) & (x << 2) & (x << 3) & ~(x << 4) & kHigh;
+        units -=
+            static_cast<std::size_t>(8 - std::popcount(continuation) + std::popcount(fourByteLead));
         bytes += 8;
         continue;
       }
@@ -71,8 +79,7 @@ std::size_t BytesOfUnits(std::string_view utf8, std::size_t units, bool fromEnd)
     units -= width;
     bytes += length;
   }
-  const std::string_view part = fromEnd ? utf8.substr(utf8.size() - bytes) : utf8.substr(0, bytes);
-  return vistopa::ValidUtf8PrefixLength(part) == bytes ? bytes : kAll;
+  return bytes;
 }
 
 }  // namespace
@@ -106,6 +113,7 @@ void LineListEdit::ShowKeptLines() {
 }
 
 void LineListEdit::NoteShownLines(std::size_t first, std::size_t end) const {
+  if (kept_.AllValidUtf8()) return;
   // The document shows the decoded bytes unchanged, so a line shows what
   // Decode makes of it.
   for (const std::size_t line : kept_.LinesNotValidUtf8(first, end)) {
@@ -155,6 +163,11 @@ std::string LineListEdit::RunBlockText(const QTextBlock& block, std::size_t numb
   if (headUnits + tailUnits > length) return Utf8(block.text());
   const std::string_view headLine = kept_.Bytes(head);
   const std::string_view tailLine = kept_.Bytes(n - tail - 1);
+  // The counting takes valid UTF-8; elsewhere the editor shows replacements.
+  const bool valid =
+      kept_.AllValidUtf8() || (kept_.LinesNotValidUtf8(head, head + 1).empty() &&
+                               kept_.LinesNotValidUtf8(n - tail - 1, n - tail).empty());
+  if (!valid) return Utf8(block.text());
   const std::size_t headBytes = BytesOfUnits(headLine, headUnits, false);
   const std::size_t tailBytes = BytesOfUnits(tailLine, tailUnits, true);
   if (headBytes == kAll || tailBytes == kAll) return Utf8(block.text());

@@ -66,6 +66,7 @@ class LineListEditTest : public QObject {
   void typedEditsUseCrLfAndKeepOtherBreaks_data();
   void typedEditsUseCrLfAndKeepOtherBreaks();
   void editsFollowedThroughTheDocumentReadBackAsTheShownLines();
+  void typingAnywhereInALongLineKeepsTheRestOfItsBytes();
   void pastedBreaksBecomeCrLfLines();
   void appendLineFollowsLineListAppendLine_data();
   void appendLineFollowsLineListAppendLine();
@@ -287,6 +288,34 @@ void LineListEditTest::editsFollowedThroughTheDocumentReadBackAsTheShownLines() 
     }
     readBack << QString::fromStdString(current);
     QCOMPARE(readBack, Blocks(box));
+  }
+}
+
+// The edited line is put together from its kept bytes before and after the
+// typed character; their lengths are counted in the editor's UTF-16 units,
+// and a character outside the basic plane takes two of them.
+void LineListEditTest::typingAnywhereInALongLineKeepsTheRestOfItsBytes() {
+  std::string line;
+  for (int i = 0; i < 12; ++i) {
+    line +=
+        "ab\xD0\x96\xF0\x9D\x84\x9E"
+        "cd\xC2\xA0xyz ";  // Cyrillic, U+1D11E, no-break space
+  }
+  const std::string text = line + "\r" + line + "\n" + line;
+  LineListEdit box;
+  box.show();
+  for (int block = 0; block < 3; ++block) {
+    const QString shown = QString::fromStdString(line);
+    for (int at = 0; at <= shown.size(); ++at) {
+      if (at > 0 && shown[at - 1].isHighSurrogate()) continue;
+      box.SetLineList(vistopa::LineList(text));
+      QTextCursor cursor(box.document()->findBlockByNumber(block));
+      cursor.setPosition(cursor.position() + at);
+      cursor.insertText(QStringLiteral("Z"));
+      const std::size_t byte =
+          static_cast<std::size_t>(block) * (line.size() + 1) + shown.left(at).toUtf8().size();
+      QCOMPARE(box.ToLineList().Text(), text.substr(0, byte) + 'Z' + text.substr(byte));
+    }
   }
 }
 

@@ -125,6 +125,7 @@ void KeptLines::SplitFrom(std::size_t firstLine) {
     starts_.push_back(i);
   }
   shown_.erase(shown_.lower_bound(firstLine), shown_.end());
+  validity_ = Validity::kUnknown;
 }
 
 std::string_view KeptLines::Bytes(std::size_t i) const {
@@ -166,7 +167,7 @@ void KeptLines::SetShown(std::size_t i, std::string shown) {
 std::vector<std::size_t> KeptLines::LinesNotValidUtf8(std::size_t first, std::size_t end) const {
   std::vector<std::size_t> lines;
   end = std::min(end, size());
-  if (first >= end) return lines;
+  if (first >= end || validity_ == Validity::kValid) return lines;
   // Breaks are whole characters, so a valid run of text has only valid lines.
   const std::size_t stop = end < size() ? starts_[end] : text_.size();
   const std::string_view run =
@@ -177,6 +178,14 @@ std::vector<std::size_t> KeptLines::LinesNotValidUtf8(std::size_t first, std::si
     if (ValidUtf8PrefixLength(bytes) != bytes.size()) lines.push_back(i);
   }
   return lines;
+}
+
+bool KeptLines::AllValidUtf8() const {
+  if (validity_ == Validity::kUnknown) {
+    validity_ =
+        ValidUtf8PrefixLength(text_) == text_.size() ? Validity::kValid : Validity::kInvalid;
+  }
+  return validity_ == Validity::kValid;
 }
 
 std::size_t KeptLines::AppendLine(std::string_view line) {

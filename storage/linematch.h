@@ -68,6 +68,8 @@ class KeptLines {
   void SetShown(std::size_t i, std::string shown);
   // The lines in [first, end) whose bytes are not valid UTF-8.
   std::vector<std::size_t> LinesNotValidUtf8(std::size_t first, std::size_t end) const;
+  // Whether the whole text is valid UTF-8 (checked once, when first asked).
+  bool AllValidUtf8() const;
 
   // LineList::AppendLine on the kept text. Returns the number of lines that
   // stay as they were; the lines from there on are new or have changed
@@ -80,6 +82,8 @@ class KeptLines {
   std::string text_;
   std::vector<std::size_t> starts_;
   std::map<std::size_t, std::string> shown_;  // the few lines shown otherwise
+  enum class Validity { kUnknown, kValid, kInvalid };
+  mutable Validity validity_ = Validity::kUnknown;
 };
 
 // The box's text from its blocks (UTF-8), one block per line.

@@ -228,6 +228,13 @@ TEST(MatchLines, LinesShownOtherwiseMatchByWhatTheyShow) {
   EXPECT_EQ(MatchLines(kept, {"a\xEF\xBF\xBDX", "b"}).Text(), "a\xEF\xBF\xBDX\nb");
   EXPECT_TRUE(kept.LinesNotValidUtf8(1, 2).empty());
   EXPECT_TRUE(kept.LinesNotValidUtf8(0, 0).empty());
+  EXPECT_FALSE(kept.AllValidUtf8());
+  // The answer follows appended lines.
+  KeptLines valid("a\nb");
+  EXPECT_TRUE(valid.AllValidUtf8());
+  valid.AppendLine("\xFF");
+  EXPECT_FALSE(valid.AllValidUtf8());
+  EXPECT_EQ(valid.LinesNotValidUtf8(0, valid.size()), std::vector<std::size_t>{2});
 }
 
 // Random kept lines and random edits: whatever the edits, the saved bytes
