@@ -6,34 +6,21 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
-#include <cstddef>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "storage/utf8.h"
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The length in bytes of the block-ending break that starts at text[i], or 0.
-std::size_t BreakLength(std::string_view text, std::size_t i) {
-  switch (text[i]) {
-    case '\r':
-      return (i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-    case '\n':
-      return 1;
-    default:
-      break;
-  }
-  const std::string_view three = text.substr(i, 3);
-  if (three == "\xE2\x80\xA9" ||  // U+2029 paragraph separator
-      three == "\xEF\xB7\x90" ||  // U+FDD0, QTextDocument's frame start
-      three == "\xEF\xB7\x91") {  // U+FDD1, QTextDocument's frame end
-    return 3;
-  }
-  return 0;
-}
-
-// UTF-8 to the text a block shows. QString::fromUtf8 drops a leading
+// UTF-8 to the text the editor shows. QString::fromUtf8 drops a leading
 // byte-order mark; here it stays a U+FEFF character.
 QString Decode(std::string_view bytes) {
   QString text;
@@ -45,211 +32,191 @@ QString Decode(std::string_view bytes) {
   return text;
 }
 
-// Beyond this many differing lines the diff gives up and treats the rest of
-// the changed run as edited lines.
-constexpr int kMaxDiffSteps = 1000;
+constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
 
-// Myers' shortest edit script between a[0, n) and b[0, m). Marks in match
-// (indexed like b, offset by base) the index of the equal line of a, also
-// offset by base. Returns false when more than kMaxDiffSteps steps are needed.
-template <class Equal>
-bool DiffLines(int n, int m, Equal equal, std::vector<std::ptrdiff_t>& match, std::size_t base) {
-  const int maxSteps = std::min(n + m, kMaxDiffSteps);
-  const int offset = maxSteps + 1;
-  std::vector<int> v(static_cast<std::size_t>(2 * maxSteps + 3), 0);
-  std::vector<std::vector<int>> trace;
-  auto at = [offset](std::vector<int>& vec, int k) -> int& {
-    return vec[static_cast<std::size_t>(k + offset)];
-  };
-  for (int d = 0; d <= maxSteps; ++d) {
-    trace.push_back(v);
-    for (int k = -d; k <= d; k += 2) {
-      int x =
-          (k == -d || (k != d && at(v, k - 1) < at(v, k + 1))) ? at(v, k + 1) : at(v, k - 1) + 1;
-      int y = x - k;
-      while (x < n && y < m && equal(x, y)) {
-        ++x;
-        ++y;
-      }
-      at(v, k) = x;
-      if (x >= n && y >= m) {
-        // Walk back through the recorded steps, marking the diagonals.
-        for (int step = d; step >= 0; --step) {
-          std::vector<int>& before = trace[static_cast<std::size_t>(step)];
-          const int kk = x - y;
-          const int prevK = (kk == -step || (kk != step && at(before, kk - 1) < at(before, kk + 1)))
-                                ? kk + 1
-                                : kk - 1;
-          const int prevX = at(before, prevK);
-          const int prevY = prevX - prevK;
-          while (x > prevX && y > prevY) {
-            --x;
-            --y;
-            match[base + static_cast<std::size_t>(y)] = static_cast<std::ptrdiff_t>(base) + x;
-          }
-          x = prevX;
-          y = prevY;
-        }
-        return true;
+std::string Utf8(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// The number of bytes at the start (or the end) of valid UTF-8 that make
+// `units` UTF-16 code units, as the editor counts characters; kAll when the
+// text is shorter.
+std::size_t BytesOfUnits(std::string_view utf8, std::size_t units, bool fromEnd) {
+  std::size_t bytes = 0;
+  while (units > 0) {
+    if (bytes >= utf8.size()) return kAll;
+    // Eight bytes at a time while they hold whole characters: a byte that
+    // is not a continuation byte starts a character, one unit, and a
+    // four-byte one two.
+    if (units >= 10 && utf8.size() - bytes >= 9) {
+      const std::size_t at = fromEnd ? utf8.size() - bytes - 8 : bytes;
+      const auto edge = static_cast<unsigned char>(utf8[fromEnd ? at : at + 8]);
+      if ((edge & 0xC0) != 0x80) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, utf8.data() + at, 8);
+        constexpr std::uint64_t kHigh = 0x8080808080808080u;
+        const std::uint64_t continuation = x & ~(x << 1) & kHigh;
+        const std::uint64_t fourByteLead = x & (x << 1) & (x << 2) & (x << 3) & ~(x << 4) & kHigh;
+        units -=
+            static_cast<std::size_t>(8 - std::popcount(continuation) + std::popcount(fourByteLead));
+        bytes += 8;
+        continue;
       }
     }
+    std::size_t length = 1;
+    if (fromEnd) {
+      while (length < utf8.size() - bytes &&
+             (static_cast<unsigned char>(utf8[utf8.size() - bytes - length]) & 0xC0) == 0x80) {
+        ++length;
+      }
+    } else {
+      const auto lead = static_cast<unsigned char>(utf8[bytes]);
+      length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    }
+    const std::size_t width = length == 4 ? 2 : 1;  // a surrogate pair
+    if (width > units || length > utf8.size() - bytes) return kAll;
+    units -= width;
+    bytes += length;
   }
-  return false;
+  return bytes;
 }
 
 }  // namespace
 
-LineListEdit::LineListEdit(QWidget* parent) : QPlainTextEdit(parent), kept_(1) {
+LineListEdit::LineListEdit(QWidget* parent) : QPlainTextEdit(parent) {
   connect(document(), &QTextDocument::contentsChange, this, &LineListEdit::NoteContentsChange);
+  MarkUnedited();
 }
 
-std::vector<LineListEdit::KeptLine> LineListEdit::SplitLines(std::string_view text) {
-  std::vector<KeptLine> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t breakLength = BreakLength(text, i);
-    if (breakLength == 0) {
-      ++i;
-      continue;
-    }
-    const std::string_view bytes = text.substr(start, i - start);
-    lines.push_back({Decode(bytes), std::string(bytes), std::string(text.substr(i, breakLength))});
-    i += breakLength;
-    start = i;
-  }
-  const std::string_view rest = text.substr(start);
-  lines.push_back({Decode(rest), std::string(rest), std::string()});
-  return lines;
+void LineListEdit::MarkUnedited() {
+  edited_ = false;
+  cleanHead_ = kAll;
+  cleanTail_ = kAll;
+  cleanHeadChars_ = kAll;
+  cleanTailChars_ = kAll;
 }
 
-void LineListEdit::SetLineList(const vistopa::LineList& list) {
-  std::vector<KeptLine> lines = SplitLines(list.Text());
-  QString shown;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) shown.append(QChar(u'\n'));
-    shown.append(lines[i].shown);
-  }
+void LineListEdit::SetLineList(vistopa::LineList list) {
+  kept_ = vistopa::KeptLines(std::move(list).TakeText());
+  ShowKeptLines();
+}
+
+void LineListEdit::ShowKeptLines() {
+  // The document splits the text at the same breaks as the kept lines: CR LF,
+  // CR, LF, U+2029, U+FDD0 and U+FDD1.
   ownEdit_ = true;
-  setPlainText(shown);
+  setPlainText(Decode(kept_.Text()));
   ownEdit_ = false;
-  // Compare later with what the document really holds.
-  if (document()->blockCount() == static_cast<int>(lines.size())) {
-    std::size_t i = 0;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-      lines[i++].shown = block.text();
-    }
-  }
-  kept_ = std::move(lines);
-  untouchedText_ = list;
-  untouched_ = true;
+  aligned_ = static_cast<std::size_t>(document()->blockCount()) == kept_.size();
+  MarkUnedited();
 }
 
-void LineListEdit::NoteContentsChange() {
-  if (ownEdit_ || !untouched_) return;
-  untouched_ = false;
-  untouchedText_ = vistopa::LineList();
+void LineListEdit::NoteShownLines(std::size_t first, std::size_t end) const {
+  if (kept_.AllValidUtf8()) return;
+  // The document shows the decoded bytes unchanged, so a line shows what
+  // Decode makes of it.
+  for (const std::size_t line : kept_.LinesNotValidUtf8(first, end)) {
+    kept_.SetShown(line, Decode(kept_.Bytes(line)).toUtf8().toStdString());
+  }
+}
+
+void LineListEdit::NoteContentsChange(int position, int /*removed*/, int added) {
+  if (ownEdit_) return;
+  edited_ = true;
+  if (!aligned_) return;
+  // The blocks from the one holding `position` to the one holding the end of
+  // the added text may have changed; those before and after have not.
+  const auto count = static_cast<std::size_t>(document()->blockCount());
+  const QTextBlock first = document()->findBlock(position);
+  const QTextBlock last = document()->findBlock(position + added);
+  const std::size_t firstNumber =
+      first.isValid() ? static_cast<std::size_t>(first.blockNumber()) : count - 1;
+  const std::size_t lastNumber =
+      last.isValid() ? static_cast<std::size_t>(last.blockNumber()) : count - 1;
+  cleanHead_ = std::min(cleanHead_, firstNumber);
+  cleanTail_ = std::min(cleanTail_, count - 1 - std::max(firstNumber, lastNumber));
+  const auto length = static_cast<std::size_t>(document()->characterCount());
+  const auto start = static_cast<std::size_t>(std::max(position, 0));
+  const std::size_t end = std::min(length, start + static_cast<std::size_t>(std::max(added, 0)));
+  cleanHeadChars_ = std::min(cleanHeadChars_, start);
+  cleanTailChars_ = std::min(cleanTailChars_, length - end);
+}
+
+std::string LineListEdit::RunBlockText(const QTextBlock& block, std::size_t number,
+                                       std::size_t head, std::size_t tail) const {
+  const std::size_t count = static_cast<std::size_t>(document()->blockCount());
+  const std::size_t n = kept_.size();
+  const bool first = number == head;
+  const bool last = number + 1 == count - tail;
+  if (!first && !last) return Utf8(block.text());
+  // The block's untouched start is that of kept line `head`, its untouched
+  // end that of kept line n - tail - 1 (all before and after is untouched).
+  const auto start = static_cast<std::size_t>(block.position());
+  const std::size_t length = static_cast<std::size_t>(block.length()) - 1;  // no separator
+  const auto docLength = static_cast<std::size_t>(document()->characterCount());
+  std::size_t headUnits = 0;
+  std::size_t tailUnits = 0;
+  if (first && cleanHeadChars_ > start) headUnits = std::min(cleanHeadChars_ - start, length);
+  const std::size_t dirtyEnd = docLength - std::min(cleanTailChars_, docLength);
+  if (last && dirtyEnd < start + length) tailUnits = std::min(start + length - dirtyEnd, length);
+  if (headUnits + tailUnits > length) return Utf8(block.text());
+  const std::string_view headLine = kept_.Bytes(head);
+  const std::string_view tailLine = kept_.Bytes(n - tail - 1);
+  // The counting takes valid UTF-8; elsewhere the editor shows replacements.
+  const bool valid =
+      kept_.AllValidUtf8() || (kept_.LinesNotValidUtf8(head, head + 1).empty() &&
+                               kept_.LinesNotValidUtf8(n - tail - 1, n - tail).empty());
+  if (!valid) return Utf8(block.text());
+  const std::size_t headBytes = BytesOfUnits(headLine, headUnits, false);
+  const std::size_t tailBytes = BytesOfUnits(tailLine, tailUnits, true);
+  if (headBytes == kAll || tailBytes == kAll) return Utf8(block.text());
+  QTextCursor middle(document());
+  middle.setPosition(static_cast<int>(start + headUnits));
+  middle.setPosition(static_cast<int>(start + length - tailUnits), QTextCursor::KeepAnchor);
+  std::string text(headLine.substr(0, headBytes));
+  text += Utf8(middle.selectedText());
+  text += tailLine.substr(tailLine.size() - tailBytes);
+  return text;
 }
 
 vistopa::LineList LineListEdit::ToLineList() const {
-  if (untouched_) return untouchedText_;
+  if (!edited_) return vistopa::LineList(kept_.Text());
 
-  std::vector<QString> blocks;
-  blocks.reserve(static_cast<std::size_t>(document()->blockCount()));
-  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-    blocks.push_back(block.text());
-  }
+  const auto count = static_cast<std::size_t>(document()->blockCount());
   const std::size_t n = kept_.size();
-  const std::size_t m = blocks.size();
-
-  // match[i]: the kept line that block i equals, or -1.
-  std::vector<std::ptrdiff_t> match(m, -1);
-  std::size_t prefix = 0;
-  while (prefix < n && prefix < m && kept_[prefix].shown == blocks[prefix]) {
-    match[prefix] = static_cast<std::ptrdiff_t>(prefix);
-    ++prefix;
+  std::size_t head = 0;
+  std::size_t tail = 0;
+  if (aligned_) {
+    head = std::min({cleanHead_, count, n});
+    tail = std::min({cleanTail_, count - head, n - head});
   }
-  std::size_t suffix = 0;
-  while (suffix < n - prefix && suffix < m - prefix &&
-         kept_[n - 1 - suffix].shown == blocks[m - 1 - suffix]) {
-    match[m - 1 - suffix] = static_cast<std::ptrdiff_t>(n - 1 - suffix);
-    ++suffix;
+  std::vector<std::string> blocks;
+  blocks.reserve(count - head - tail);
+  QTextBlock block = document()->findBlockByNumber(static_cast<int>(head));
+  for (std::size_t i = head; i < count - tail && block.isValid(); ++i, block = block.next()) {
+    blocks.push_back(aligned_ ? RunBlockText(block, i, head, tail) : Utf8(block.text()));
   }
-  const int changedKept = static_cast<int>(n - prefix - suffix);
-  const int changedBlocks = static_cast<int>(m - prefix - suffix);
-  if (changedKept > 0 && changedBlocks > 0) {
-    auto equal = [&](int x, int y) {
-      return kept_[prefix + static_cast<std::size_t>(x)].shown ==
-             blocks[prefix + static_cast<std::size_t>(y)];
-    };
-    std::vector<std::ptrdiff_t> middle(match);
-    if (DiffLines(changedKept, changedBlocks, equal, middle, prefix)) match = std::move(middle);
-  }
-
-  // heir[i]: for an edited block, the kept line whose break it keeps (a run
-  // of edited blocks in place of as many kept lines), or -1.
-  std::vector<std::ptrdiff_t> heir(m, -1);
-  std::size_t nextKept = 0;
-  for (std::size_t i = 0; i < m;) {
-    if (match[i] >= 0) {
-      nextKept = static_cast<std::size_t>(match[i]) + 1;
-      ++i;
-      continue;
-    }
-    std::size_t end = i;
-    while (end < m && match[end] < 0) ++end;
-    const std::size_t keptEnd = end < m ? static_cast<std::size_t>(match[end]) : n;
-    if (end - i == keptEnd - nextKept) {
-      for (std::size_t t = 0; t < end - i; ++t)
-        heir[i + t] = static_cast<std::ptrdiff_t>(nextKept + t);
-    }
-    i = end;
-  }
-
-  // Each block's bytes and the break after it.
-  std::vector<std::string> bytes(m);
-  std::vector<std::string_view> breaks(m);
-  for (std::size_t i = 0; i < m; ++i) {
-    if (match[i] >= 0) {
-      const KeptLine& line = kept_[static_cast<std::size_t>(match[i])];
-      bytes[i] = line.bytes;
-      breaks[i] = line.breakAfter;
-    } else {
-      bytes[i] = blocks[i].toUtf8().toStdString();
-      if (heir[i] >= 0) breaks[i] = kept_[static_cast<std::size_t>(heir[i])].breakAfter;
-    }
-    if (breaks[i].empty()) breaks[i] = kCrLf;
-  }
-  if (m > 0) breaks[m - 1] = {};  // nothing after the last line
-  // A kept lone CR must not meet the LF of an empty line after it: together
-  // they would read back as one CR LF, and a line would be lost.
-  for (std::size_t i = 0; i + 1 < m; ++i) {
-    if (breaks[i] == "\r" && bytes[i + 1].empty() && breaks[i + 1].starts_with('\n'))
-      breaks[i] = kCrLf;
-  }
-
-  std::string text;
-  for (std::size_t i = 0; i < m; ++i) {
-    text += bytes[i];
-    text += breaks[i];
-  }
-  return vistopa::LineList(std::move(text));
+  NoteShownLines(head, n - tail);
+  return vistopa::MatchLines(kept_, head, n - tail, blocks);
 }
 
 void LineListEdit::AppendLine(std::string_view line) {
-  std::string withBreak(line);
-  withBreak += kCrLf;
-  std::vector<KeptLine> added = SplitLines(withBreak);  // ends with an empty line
-
-  // LineList::AppendLine closes a last line that does not end in CR or LF.
-  // An empty last block means the text is empty or ends in a break; the kept
-  // lines tell which break, when they still describe the end of the box.
-  const QTextBlock last = document()->lastBlock();
-  bool endsInCrOrLf = last.text().isEmpty();
-  if (endsInCrOrLf && last.previous().isValid() && kept_.size() >= 2 &&
-      kept_.back().shown.isEmpty() && kept_[kept_.size() - 2].shown == last.previous().text()) {
-    const char c = kept_[kept_.size() - 2].breakAfter.back();
-    endsInCrOrLf = c == '\r' || c == '\n';
+  if (edited_) {
+    // The kept lines become what the box holds now.
+    kept_ = vistopa::KeptLines(ToLineList().TakeText());
+    aligned_ = static_cast<std::size_t>(document()->blockCount()) == kept_.size();
+    MarkUnedited();
   }
+  if (!aligned_) {
+    kept_.AppendLine(line);
+    ShowKeptLines();
+    return;
+  }
+  // The old last line keeps its text and gains a break, or, when it was the
+  // empty line after a final CR or LF, it becomes the first added line.
+  const std::size_t oldLength = kept_.Bytes(kept_.size() - 1).size();
+  const std::size_t unchanged = kept_.AppendLine(line);
 
   // A read-only box has no use for an undo history of its appends.
   if (isReadOnly() && document()->isUndoRedoEnabled()) document()->setUndoRedoEnabled(false);
@@ -257,22 +224,16 @@ void LineListEdit::AppendLine(std::string_view line) {
   QTextCursor cursor(document());
   cursor.movePosition(QTextCursor::End);
   cursor.beginEditBlock();
-  for (std::size_t i = 0; i < added.size(); ++i) {
-    if (i > 0 || !endsInCrOrLf) cursor.insertBlock();
-    if (!added[i].shown.isEmpty()) cursor.insertText(added[i].shown);
+  const QString rest = Decode(kept_.Bytes(unchanged).substr(oldLength));
+  if (!rest.isEmpty()) cursor.insertText(rest);
+  for (std::size_t i = unchanged + 1; i < kept_.size(); ++i) {
+    cursor.insertBlock();
+    const QString shown = Decode(kept_.Bytes(i));
+    if (!shown.isEmpty()) cursor.insertText(shown);
   }
   cursor.endEditBlock();
   ownEdit_ = false;
-
-  auto first = added.begin();
-  if (endsInCrOrLf) {
-    kept_.back() = std::move(*first);
-    ++first;
-  } else if (kept_.back().breakAfter.empty()) {
-    kept_.back().breakAfter = std::string(kCrLf);
-  }
-  kept_.insert(kept_.end(), std::make_move_iterator(first), std::make_move_iterator(added.end()));
-  if (untouched_) untouchedText_.AppendLine(line);
+  aligned_ = static_cast<std::size_t>(document()->blockCount()) == kept_.size();
 }
 
 void LineListEdit::keyPressEvent(QKeyEvent* event) {

@@ -4,48 +4,38 @@
 // A QPlainTextEdit knows paragraphs, not line breaks: CR LF, LF and a lone CR
 // all become the same block boundary, toPlainText() turns no-break spaces
 // into spaces and QString::fromUtf8 swallows a leading byte-order mark. So
-// the box keeps, beside the editor, every line it was given as its original
-// bytes together with the break bytes that followed it ("kept lines"). The
-// editor shows one block per kept line.
+// the box keeps, beside the editor, the text it was given (vistopa::KeptLines:
+// one buffer and where each line starts); the editor shows one block per
+// kept line. Which bytes each block and break gets back when the box is read
+// is the rule of storage/linematch.h; this class fills the editor, tells the
+// rule which blocks may have changed and hands it their text.
 //
-// Reading the box back (ToLineList) compares the blocks with the kept lines:
-// - a box nobody has edited since it was filled gives back exactly the text
-//   it was given (also for text whose blocks did not line up, see below);
-// - otherwise the blocks are matched against the kept lines with a line
-//   diff; a block equal to a kept line is written with that line's original
-//   bytes and its own original break; a block in place of exactly as many
-//   kept lines (a line edited in place) keeps the break of the line it
-//   replaces; every other block, and every break the user typed, is CR LF;
-// - the last block never gets a break after it;
-// - a kept lone CR that would meet the LF of an empty line after it becomes
-//   CR LF, since the two would otherwise read back as one break.
+// The box follows the document's changes (contentsChange) to know the run of
+// blocks that may have been edited; the blocks before and after it are kept
+// lines untouched, so reading the box back costs the edited run and one copy
+// of the text. A box nobody has edited gives back exactly the text it was
+// given.
 //
-// Besides CR LF, LF and CR, three characters end a block inside QTextDocument
-// and are kept as breaks in their own right: U+2029 (paragraph separator) and
-// the document's frame markers U+FDD0 and U+FDD1. A line break the user
-// types, with or without Shift, is a new block, and so CR LF; pasted text has
-// its CR, LF and U+2028 (line separator) turned into block breaks. A loaded
-// U+2028 or NUL stays a character inside its line (the box shows U+2028 as a
-// wrap within the line). Should the document ever split a line at a
-// character not listed here, its blocks no longer line up with the kept
-// lines: an unedited box still gives back its exact text, an edited one
-// writes what its blocks hold, those lines' breaks as CR LF.
-//
-// Known limits: an edit that deletes a break and types a new one in the same
-// run of lines (a join and a split) may give the typed break the old bytes;
-// lines whose diff is too large to compute cheaply are written as edited
-// lines (their text exact, their breaks CR LF).
+// A line break the user types, with or without Shift, is a new block, and so
+// CR LF; pasted text has its CR, LF and U+2028 (line separator) turned into
+// block breaks. A loaded U+2028 or NUL stays a character inside its line (the
+// box shows U+2028 as a wrap within the line). Should the document ever split
+// a line at a character the rule does not list as a break, its blocks no
+// longer line up with the kept lines: an unedited box still gives back its
+// exact text, an edited one is matched whole, block by block.
 #pragma once
 
 #include <QPlainTextEdit>
+#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "storage/linelist.h"
+#include "storage/linematch.h"
 
 class QKeyEvent;
 class QMimeData;
+class QTextBlock;
 
 class LineListEdit : public QPlainTextEdit {
   Q_OBJECT
@@ -54,12 +44,13 @@ class LineListEdit : public QPlainTextEdit {
   explicit LineListEdit(QWidget* parent = nullptr);
 
   // Shows the list's text; the box's earlier text and undo history go.
-  void SetLineList(const vistopa::LineList& list);
-  // The box's text as a line list (see above for how breaks are chosen).
+  void SetLineList(vistopa::LineList list);
+  // The box's text as a line list (see storage/linematch.h for how breaks
+  // are chosen).
   vistopa::LineList ToLineList() const;
   // LineList::AppendLine on the box: closes an unterminated last line with
   // CR LF, then adds the line and CR LF. Its cost does not grow with the
-  // number of lines already in the box.
+  // number of lines already in the box (unless the user has edited it).
   void AppendLine(std::string_view line);
 
  protected:
@@ -67,18 +58,34 @@ class LineListEdit : public QPlainTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
 
  private:
-  struct KeptLine {
-    QString shown;           // the block text that stands for this line
-    std::string bytes;       // the line as it was given
-    std::string breakAfter;  // the bytes that ended it; empty for the last line
-  };
+  void NoteContentsChange(int position, int removed, int added);
+  // Fills the document with kept_'s text.
+  void ShowKeptLines();
+  // Notes how the kept lines in [first, end) that are not valid UTF-8 show
+  // (with replacement characters), so that their blocks match them.
+  void NoteShownLines(std::size_t first, std::size_t end) const;
+  // Everything the editor shows is kept lines again.
+  void MarkUnedited();
+  // Block `block` (number `number`) of the edited run as UTF-8.
+  std::string RunBlockText(const QTextBlock& block, std::size_t number, std::size_t head,
+                           std::size_t tail) const;
 
-  static std::vector<KeptLine> SplitLines(std::string_view text);
-  void NoteContentsChange();
-
-  std::vector<KeptLine> kept_;
-  // The exact text while the box is untouched; emptied once it is edited.
-  vistopa::LineList untouchedText_;
-  bool untouched_ = true;
+  // What the lines that are not valid UTF-8 show is noted when a read needs
+  // it (NoteShownLines), hence mutable.
+  mutable vistopa::KeptLines kept_;
+  // The document's blocks stand one for one for the kept lines.
+  bool aligned_ = true;
+  bool edited_ = false;
+  // While aligned: blocks [0, cleanHead_) are kept lines [0, cleanHead_),
+  // and the last cleanTail_ blocks are the last cleanTail_ kept lines, all
+  // untouched since the box was filled.
+  std::size_t cleanHead_ = 0;
+  std::size_t cleanTail_ = 0;
+  // The same in characters of the document: the first cleanHeadChars_ and
+  // the last cleanTailChars_ are untouched, so the first and the last block
+  // of the edited run take their untouched ends from the kept bytes, and a
+  // long line with one typed character is not converted whole.
+  std::size_t cleanHeadChars_ = 0;
+  std::size_t cleanTailChars_ = 0;
   bool ownEdit_ = false;  // set while the box changes its own document
 };

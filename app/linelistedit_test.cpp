@@ -1,5 +1,6 @@
-// The line-list box: what goes in comes out byte for byte, typed breaks are
-// CR LF, and appending stays cheap.
+// The line-list box: the editor lines up with the kept lines, keys, pastes
+// and edits reach the line matching (storage/linematch.h, tested there byte
+// by byte) as they should, and appending stays cheap.
 #include "linelistedit.h"
 
 #include <QElapsedTimer>
@@ -64,8 +65,8 @@ class LineListEditTest : public QObject {
   void unchangedTextComesBackByteForByte();
   void typedEditsUseCrLfAndKeepOtherBreaks_data();
   void typedEditsUseCrLfAndKeepOtherBreaks();
-  void savedTextAlwaysReadsBackAsTheShownLines();
-  void loneCrBeforeAnEmptiedLfLineIsNotReadAsCrLf();
+  void editsFollowedThroughTheDocumentReadBackAsTheShownLines();
+  void typingAnywhereInALongLineKeepsTheRestOfItsBytes();
   void pastedBreaksBecomeCrLfLines();
   void appendLineFollowsLineListAppendLine_data();
   void appendLineFollowsLineListAppendLine();
@@ -171,8 +172,6 @@ void LineListEditTest::typedEditsUseCrLfAndKeepOtherBreaks_data() {
       << QByteArray("a\nb\n") << 2 << false << cReturnD << QByteArray("a\nb\nc\r\nd");
   QTest::newRow("new line between LF lines")
       << QByteArray("a\nb\n") << 0 << true << returnNew << QByteArray("a\nnew\r\nb\n");
-  QTest::newRow("edited line keeps its break")
-      << QByteArray("a\rb\nc\r\n") << 1 << true << x << QByteArray("a\rbX\nc\r\n");
   QTest::newRow("edited first line keeps its byte-order mark") << QByteArray(
                                                                       "\xEF\xBB\xBF"
                                                                       "ab\nc")
@@ -180,6 +179,12 @@ void LineListEditTest::typedEditsUseCrLfAndKeepOtherBreaks_data() {
                                                                << QByteArray(
                                                                       "\xEF\xBB\xBF"
                                                                       "abX\nc");
+  QTest::newRow("a line that is not UTF-8 keeps its bytes beside an edit")
+      << QByteArray("a\xFF\nb\rc") << 1 << true << x << QByteArray("a\xFF\nbX\rc");
+  QTest::newRow("an edited line that is not UTF-8 is written as shown")
+      << QByteArray("a\xFF\nb") << 0 << true << x << QByteArray("a\xEF\xBF\xBDX\nb");
+  QTest::newRow("a line that is not UTF-8, typed at its start, is written as shown")
+      << QByteArray("\xC3(ab\nc") << 0 << false << x << QByteArray("X\xEF\xBF\xBD(ab\nc");
   QTest::newRow("no-break space on an edited line") << QByteArray(
                                                            "a\xC2\xA0"
                                                            "b\nc")
@@ -187,8 +192,6 @@ void LineListEditTest::typedEditsUseCrLfAndKeepOtherBreaks_data() {
                                                     << QByteArray(
                                                            "a\xC2\xA0"
                                                            "bX\nc");
-  QTest::newRow("edit on the unterminated last line")
-      << QByteArray("a\nb") << 1 << true << x << QByteArray("a\nbX");
 }
 
 void LineListEditTest::typedEditsUseCrLfAndKeepOtherBreaks() {
@@ -207,10 +210,18 @@ void LineListEditTest::typedEditsUseCrLfAndKeepOtherBreaks() {
 }
 
 // Whatever the edits, the saved bytes split at their breaks give exactly the
-// lines the box shows: no break is lost, merged or made up.
-void LineListEditTest::savedTextAlwaysReadsBackAsTheShownLines() {
-  const std::vector<std::string> lines{"a",   "b",         "", "\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82",
-                                       "a b", "x\xC2\xA0y"};
+// lines the box shows: the box follows every change of its document, so no
+// edited line is taken for an untouched one. (The matching itself has its
+// random-edit check in storage/linematch_test.cpp.)
+void LineListEditTest::editsFollowedThroughTheDocumentReadBackAsTheShownLines() {
+  const std::vector<std::string> lines{"a",
+                                       "b",
+                                       "",
+                                       "\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82",
+                                       "a b",
+                                       "x\xC2\xA0y",
+                                       "\xF0\x9D\x84\x9E"
+                                       "z\xF0\x9D\x84\x9E"};  // U+1D11E, a surrogate pair
   const std::vector<std::string> breaks{"\r\n", "\n", "\r"};
   std::mt19937 random(20261213);
   auto pick = [&random](std::size_t count) {
@@ -231,7 +242,7 @@ void LineListEditTest::savedTextAlwaysReadsBackAsTheShownLines() {
       const int blockCount = box.document()->blockCount();
       QTextCursor cursor(box.document()->findBlockByNumber(
           static_cast<int>(pick(static_cast<std::size_t>(blockCount)))));
-      switch (pick(5)) {
+      switch (pick(7)) {
         case 0:  // a new line above
           cursor.insertText(QString::fromStdString(lines[pick(lines.size())]));
           cursor.insertBlock();
@@ -248,9 +259,17 @@ void LineListEditTest::savedTextAlwaysReadsBackAsTheShownLines() {
           cursor.movePosition(QTextCursor::EndOfBlock);
           cursor.deleteChar();
           break;
-        default:  // a line split
+        case 4:  // a line split
           cursor.movePosition(QTextCursor::NextCharacter);
           cursor.insertBlock();
+          break;
+        case 5:  // the last edit undone
+          box.undo();
+          break;
+        default:  // a character typed inside a line
+          cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor,
+                              static_cast<int>(pick(4)));
+          cursor.insertText(pick(2) == 0 ? QStringLiteral("\u00E9") : QStringLiteral("\U0001D11E"));
           break;
       }
     }
@@ -272,16 +291,32 @@ void LineListEditTest::savedTextAlwaysReadsBackAsTheShownLines() {
   }
 }
 
-// "a" CR "b" LF with the b deleted once came out as "a" CR LF: the kept
-// lone CR and the emptied line's LF read back as one break.
-void LineListEditTest::loneCrBeforeAnEmptiedLfLineIsNotReadAsCrLf() {
+// The edited line is put together from its kept bytes before and after the
+// typed character; their lengths are counted in the editor's UTF-16 units,
+// and a character outside the basic plane takes two of them.
+void LineListEditTest::typingAnywhereInALongLineKeepsTheRestOfItsBytes() {
+  std::string line;
+  for (int i = 0; i < 12; ++i) {
+    line +=
+        "ab\xD0\x96\xF0\x9D\x84\x9E"
+        "cd\xC2\xA0xyz ";  // Cyrillic, U+1D11E, no-break space
+  }
+  const std::string text = line + "\r" + line + "\n" + line;
   LineListEdit box;
   box.show();
-  box.SetLineList(vistopa::LineList("a\rb\n"));
-  PlaceCursor(box, 1, true);
-  QTest::keyClick(&box, Qt::Key_Backspace);
-  QCOMPARE(Blocks(box), (QStringList{QStringLiteral("a"), QString(), QString()}));
-  QCOMPARE(Text(box), QByteArray("a\r\n\n"));
+  for (int block = 0; block < 3; ++block) {
+    const QString shown = QString::fromStdString(line);
+    for (int at = 0; at <= shown.size(); ++at) {
+      if (at > 0 && shown[at - 1].isHighSurrogate()) continue;
+      box.SetLineList(vistopa::LineList(text));
+      QTextCursor cursor(box.document()->findBlockByNumber(block));
+      cursor.setPosition(cursor.position() + at);
+      cursor.insertText(QStringLiteral("Z"));
+      const std::size_t byte =
+          static_cast<std::size_t>(block) * (line.size() + 1) + shown.left(at).toUtf8().size();
+      QCOMPARE(box.ToLineList().Text(), text.substr(0, byte) + 'Z' + text.substr(byte));
+    }
+  }
 }
 
 void LineListEditTest::pastedBreaksBecomeCrLfLines() {

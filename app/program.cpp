@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include <malloc.h>
+
 #include <QIcon>
 
 #include "application.h"
@@ -12,6 +14,11 @@ static void RegisterResources() { Q_INIT_RESOURCE(vistopa); }
 namespace vistopa {
 
 int RunProgram(int& argc, char** argv, ErrorReporterOptions options, StartupObserver* observer) {
+  // Large blocks (the diary's bytes, the editor's text) come from the system
+  // and go back to it when freed. glibc would raise this threshold after the
+  // first large block is freed and then keep the blocks that the editor's
+  // growing text leaves behind: a 10 MB diary peaked 20 MB higher.
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   const NumberTextSettings settings = NumberTextSettingsFromLocale();
   ErrorReporter reporter(std::move(options));
   Application app(argc, argv, reporter);

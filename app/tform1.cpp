@@ -12,6 +12,7 @@
 #include <QValidator>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "convert/convert.h"
 #include "storage/linelist.h"
@@ -124,7 +125,7 @@ void TForm1::FormCreate(QObject* /*Sender*/) {
   vistopa::LineList diary;
   ui_->Memo2->SetLineList(diary);
   diary_.LoadDiary(diary);
-  ui_->Memo2->SetLineList(diary);
+  ui_->Memo2->SetLineList(std::move(diary));
 }
 
 void TForm1::FormCloseQuery(QObject* /*Sender*/, bool& /*CanClose*/) {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The file errors that WriteToFile and ReadFromFile raise are declared there.
 #include "storage/fileio.h"
@@ -25,6 +26,8 @@ class LineList {
   // Closes an unterminated last line with CR LF, then appends line + CR LF.
   void AppendLine(std::string_view line);
   const std::string& Text() const { return text_; }
+  // The text moved out, without a copy, from a list that is not used again.
+  std::string TakeText() && { return std::move(text_); }
 
   // Replaces the file whole, atomically: the text's bytes exactly, no byte-order
   // mark added, line breaks as they are, nothing added at the end; an empty

@@ -1,6 +1,8 @@
 #include "storage/utf8.h"
 
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 namespace vistopa {
 namespace {
@@ -58,11 +60,27 @@ Step NextSequence(std::string_view bytes, std::size_t pos) {
 std::size_t ValidUtf8PrefixLength(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
+    // Runs of ASCII eight bytes at a time.
+    if (static_cast<std::uint8_t>(bytes[pos]) < 0x80) {
+      std::uint64_t eight = 0;
+      while (pos + sizeof eight <= bytes.size()) {
+        std::memcpy(&eight, bytes.data() + pos, sizeof eight);
+        if ((eight & 0x8080808080808080u) != 0) break;
+        pos += sizeof eight;
+      }
+      if (pos < bytes.size() && static_cast<std::uint8_t>(bytes[pos]) < 0x80) ++pos;
+      continue;
+    }
     const Step step = NextSequence(bytes, pos);
     if (!step.valid) break;
     pos += step.length;
   }
   return pos;
+}
+
+RepairedUtf8 RepairUtf8(std::string&& bytes) {
+  if (ValidUtf8PrefixLength(bytes) == bytes.size()) return {std::move(bytes), true};
+  return RepairUtf8(std::string_view(bytes));
 }
 
 RepairedUtf8 RepairUtf8(std::string_view bytes) {

@@ -25,5 +25,7 @@ std::size_t ValidUtf8PrefixLength(std::string_view bytes);
 // with the continuation bytes that can still belong to it becomes one
 // U+FFFD, and so does every byte that cannot start a sequence.
 RepairedUtf8 RepairUtf8(std::string_view bytes);
+// The same, taking over the bytes when they are valid already (no copy).
+RepairedUtf8 RepairUtf8(std::string&& bytes);
 
 }  // namespace vistopa
