@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "convert/convert.h"
+#include "tests/header_examples.h"
 
 namespace vistopa {
 namespace {
@@ -97,12 +97,6 @@ const std::vector<Example>& HeaderExamples() {
   return examples;
 }
 
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 TEST(WorkedExamples, EveryExampleHolds) {
   for (const Example& e : HeaderExamples()) {
     SCOPED_TRACE(e.text);
@@ -111,28 +105,12 @@ TEST(WorkedExamples, EveryExampleHolds) {
 }
 
 TEST(WorkedExamples, HeaderListsExactlyTheTestedExamples) {
-  std::ifstream header(VISTOPA_COORDS_HEADER);
-  ASSERT_TRUE(header) << "cannot open " << VISTOPA_COORDS_HEADER;
-  std::vector<std::string> documented;
-  bool inBlock = false;
-  for (std::string line; std::getline(header, line);) {
-    if (line == "// BEGIN EXAMPLES") {
-      inBlock = true;
-    } else if (line == "// END EXAMPLES") {
-      inBlock = false;
-    } else if (inBlock) {
-      ASSERT_EQ(line.rfind("// ", 0), 0u) << line;
-      const auto arrow = line.find(" -> ");
-      ASSERT_NE(arrow, std::string::npos) << line;
-      documented.push_back(Trim(line.substr(3, arrow - 3)) + " -> " + Trim(line.substr(arrow + 4)));
-    }
-  }
   std::vector<std::string> tested;
   for (const Example& e : HeaderExamples()) tested.push_back(e.text + " -> " + e.result);
-  EXPECT_EQ(documented, tested);
+  EXPECT_EQ(test_examples::DocumentedExamples(VISTOPA_COORDS_HEADER), tested);
 }
 
-// The promise: the same degrees, minutes and seconds give the very
+// coord's promise: the same degrees, minutes and seconds give the very
 // double that dms2dd's arithmetic gives, the sign applied to the parts.
 TEST(Arithmetic, SameDoubleAsTheConverter) {
   struct Row {

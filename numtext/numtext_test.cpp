@@ -11,12 +11,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tests/header_examples.h"
 
 namespace vistopa {
 namespace {
@@ -196,39 +197,11 @@ TEST(WorkedExamples, EveryExampleHolds) {
   }
 }
 
-std::string Trim(std::string s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  const auto last = s.find_last_not_of(' ');
-  return s.substr(first, last - first + 1);
-}
-
-// Example lines are aligned with blanks in the header; the blanks around
-// " -> " do not count.
-std::string Normalised(const std::string& line) {
-  const auto arrow = line.rfind(" -> ");
-  if (arrow == std::string::npos) return Trim(line);
-  return Trim(line.substr(0, arrow)) + " -> " + Trim(line.substr(arrow + 4));
-}
-
 TEST(WorkedExamples, HeaderListsExactlyTheTestedExamples) {
-  std::ifstream header(VISTOPA_NUMTEXT_HEADER);
-  ASSERT_TRUE(header) << "cannot open " << VISTOPA_NUMTEXT_HEADER;
-  std::vector<std::string> documented;
-  bool inBlock = false;
-  for (std::string line; std::getline(header, line);) {
-    if (line == "// BEGIN EXAMPLES") {
-      inBlock = true;
-    } else if (line == "// END EXAMPLES") {
-      inBlock = false;
-    } else if (inBlock) {
-      ASSERT_EQ(line.rfind("// ", 0), 0u) << line;
-      documented.push_back(Normalised(line.substr(3)));
-    }
-  }
   std::vector<std::string> tested;
-  for (const Example& e : HeaderExamples()) tested.push_back(Normalised(e.line));
-  EXPECT_EQ(documented, tested);
+  for (const Example& e : HeaderExamples())
+    tested.push_back(test_examples::NormalisedExample(e.line));
+  EXPECT_EQ(test_examples::DocumentedExamples(VISTOPA_NUMTEXT_HEADER), tested);
 }
 
 // ---------------------------------------------------------------------------
