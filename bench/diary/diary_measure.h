@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/when_shown.h"
+
 namespace diary_bench {
 
 enum class Mode { kShown, kClose, kEditClose, kKeystroke };
@@ -86,75 +88,61 @@ inline void CursorToMiddle(QPlainTextEdit& box) {
 
 // Runs once the window is on the screen. showBox brings the box into view
 // (the program's diary is on its third page).
-class Measurer : public QObject {
+class Measurer {
  public:
   Measurer(Mode mode, QWidget& window, QPlainTextEdit& box, std::function<void()> showBox)
-      : mode_(mode), window_(window), box_(box), showBox_(std::move(showBox)) {
-    QWindow* handle = window.windowHandle();
-    if (handle == nullptr || handle->isExposed()) {
-      Shown();
-    } else {
-      handle->installEventFilter(this);
-    }
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Expose) {
-      watched->removeEventFilter(this);
-      Shown();
-    }
-    return false;
-  }
+      : mode_(mode),
+        window_(window),
+        box_(box),
+        showBox_(std::move(showBox)),
+        whenShown_(window, [this] { Shown(); }) {}
 
  private:
   void Shown() {
-    // After the expose event, which paints.
-    QTimer::singleShot(0, this, [this] {
-      Print("shown_ms", MillisecondsSinceStart());
-      Print("shown_kb", static_cast<double>(PeakKilobytes()));
-      if (mode_ == Mode::kShown) {
-        QCoreApplication::exit(0);  // not quit(): a close would save the diary
-        return;
-      }
-      showBox_();
-      QCoreApplication::processEvents();
-      CursorToMiddle(box_);
-      QCoreApplication::processEvents();
-      if (mode_ == Mode::kKeystroke) {
-        std::vector<double> times;
-        for (int i = 0; i < 3; ++i) {
-          QElapsedTimer timer;
-          timer.start();
-          QTest::keyClick(&box_, Qt::Key_X);
-          QCoreApplication::processEvents();
-          times.push_back(Elapsed(timer));
-        }
-        std::printf("key_ms_all %.3f %.3f %.3f\n", times[0], times[1], times[2]);
-        std::sort(times.begin(), times.end());
-        Print("key_ms", times[1]);
-        Print("end_kb", static_cast<double>(PeakKilobytes()));
-        QCoreApplication::exit(0);
-        return;
-      }
-      if (mode_ == Mode::kEditClose) {
+    Print("shown_ms", MillisecondsSinceStart());
+    Print("shown_kb", static_cast<double>(PeakKilobytes()));
+    if (mode_ == Mode::kShown) {
+      QCoreApplication::exit(0);  // not quit(): a close would save the diary
+      return;
+    }
+    showBox_();
+    QCoreApplication::processEvents();
+    CursorToMiddle(box_);
+    QCoreApplication::processEvents();
+    if (mode_ == Mode::kKeystroke) {
+      std::vector<double> times;
+      for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
         QTest::keyClick(&box_, Qt::Key_X);
         QCoreApplication::processEvents();
+        times.push_back(Elapsed(timer));
       }
-      QElapsedTimer timer;
-      timer.start();
-      const bool closed = window_.close();
-      Print("close_ms", Elapsed(timer));
-      Print("closed", closed ? 1 : 0);
+      std::printf("key_ms_all %.3f %.3f %.3f\n", times[0], times[1], times[2]);
+      std::sort(times.begin(), times.end());
+      Print("key_ms", times[1]);
       Print("end_kb", static_cast<double>(PeakKilobytes()));
-      if (!closed) QCoreApplication::exit(1);
-    });
+      QCoreApplication::exit(0);
+      return;
+    }
+    if (mode_ == Mode::kEditClose) {
+      QTest::keyClick(&box_, Qt::Key_X);
+      QCoreApplication::processEvents();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const bool closed = window_.close();
+    Print("close_ms", Elapsed(timer));
+    Print("closed", closed ? 1 : 0);
+    Print("end_kb", static_cast<double>(PeakKilobytes()));
+    if (!closed) QCoreApplication::exit(1);
   }
 
   Mode mode_;
   QWidget& window_;
   QPlainTextEdit& box_;
   std::function<void()> showBox_;
+  WhenShown whenShown_;  // last: it starts the measuring
 };
 
 }  // namespace diary_bench

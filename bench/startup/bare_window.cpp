@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "quit_once_shown.h"
+#include "bench/when_shown.h"
 #include "ui_tform1.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
   window.move(17, 98);
   window.show();
   ui.PageControl1->setFocus();
-  QuitOnceShown quitter(window);
+  WhenShown quitter(window, ExitEventLoop);
   return QApplication::exec();
 }

@@ -2,18 +2,20 @@
 // screen. Run by bench/startup.sh from a folder holding journal.vtp.
 #include <memory>
 
+#include "bench/when_shown.h"
 #include "program.h"
-#include "quit_once_shown.h"
 #include "tform1.h"
 
 namespace {
 
 class QuitWhenShown : public vistopa::StartupObserver {
  public:
-  void WindowShown(TForm1& form) override { quitter_ = std::make_unique<QuitOnceShown>(form); }
+  void WindowShown(TForm1& form) override {
+    quitter_ = std::make_unique<WhenShown>(form, ExitEventLoop);
+  }
 
  private:
-  std::unique_ptr<QuitOnceShown> quitter_;
+  std::unique_ptr<WhenShown> quitter_;
 };
 
 }  // namespace
