@@ -2,17 +2,7 @@
 # Regression checks of vistopa-cli faults: cli_regression_test.sh CLI CASE
 # Exit 0 passed, 1 failed, 77 skipped (the case cannot be set up here).
 set -uo pipefail
-cli=$1
-case_name=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/case_script.sh"
 
 case "$case_name" in
   format_rejected_crlf_line_end)
@@ -84,8 +74,4 @@ case "$case_name" in
     ;;
 esac
 
-if [ "$failures" -ne 0 ]; then
-  echo "$case_name: $failures failed check(s)" >&2
-  exit 1
-fi
-echo "$case_name: passed"
+finish_case

@@ -4,18 +4,8 @@
 # Exit 0 passed, 1 failed, 77 skipped (a tool the case needs is missing).
 set -uo pipefail
 
-cli=$1
-case_name=$2
 data=$(cd "$(dirname "$0")/../waypoints/testdata" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/case_script.sh"
 # expect_status WANT GOT WHAT
 expect_status() {
   [ "$1" -eq "$2" ] || fail "$3: exit status $2, expected $1"
@@ -248,8 +238,4 @@ case "$case_name" in
     ;;
 esac
 
-if [ "$failures" -ne 0 ]; then
-  echo "$case_name: $failures failed check(s)" >&2
-  exit 1
-fi
-echo "$case_name: passed"
+finish_case
