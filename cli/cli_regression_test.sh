@@ -68,6 +68,17 @@ case "$case_name" in
     done
     ;;
 
+  pulkovo_1942_file_read_as_wgs84)
+    # A Pulkovo 1942 file was read as WGS 84: its coordinates were listed as
+    # they stand, some 120 m off in Moscow, with exit status 0. They are
+    # shifted to WGS 84 as GPSBabel shifts them (55.753896981 37.618882886).
+    printf 'OziExplorer Waypoint File Version 1.1\r\nPulkovo 1942\r\nReserved 2\r\nmagellan\r\n1,1,  55.753930,  37.620795,0,  0, 0, 3,         0,     65535,Moscow, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n' > pulkovo.wpt
+    got=$("$cli" list pulkovo.wpt)
+    rc=$?
+    [ "$rc" -eq 0 ] && [ "$got" = $'1\t55.753896981\t37.618882886\tMoscow' ] ||
+      fail "list of a Pulkovo 1942 file: exit status $rc, $(printf %q "$got")"
+    ;;
+
   *)
     echo "unknown case $case_name" >&2
     exit 1

@@ -15,6 +15,7 @@
 #include "storage/linelist.h"
 #include "storage/utf8.h"
 #include "waypoints/cp1251.h"
+#include "waypoints/ozidatum.h"
 #include "waypoints/waypoints.h"
 
 namespace vistopa::cli {
@@ -26,7 +27,10 @@ const std::string_view ListUsage =
     "                      UTF-8, anything else as cp1251, unless --encoding says),\n"
     "                      or of standard input, one line each: number, latitude,\n"
     "                      longitude and description, separated by tabs, as wpt\n"
-    "                      takes them. A bad line prints \"ERROR: FILE: line N: ...\"\n"
+    "                      takes them. The datum on line 2 must be WGS 84 (read as\n"
+    "                      it is) or Pulkovo 1942 (shifted to WGS 84 as OziExplorer\n"
+    "                      shifts it, printed with nine decimals); any other is an\n"
+    "                      error. A bad line prints \"ERROR: FILE: line N: ...\"\n"
     "                      in its place; e.g.\n"
     "                      vistopa-cli list trip.wpt | vistopa-cli wpt -o copy.wpt\n";
 
@@ -93,6 +97,7 @@ bool Lister::List(std::string_view name, std::string bytes, Encoding encoding) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte-order mark
 
   bool good = true;
+  const OziDatum* datum = &OziWgs84;
   WaypointEntry entry;
   std::size_t number = 0;
   while (!text.empty()) {
@@ -107,6 +112,10 @@ bool Lister::List(std::string_view name, std::string bytes, Encoding encoding) {
       }
       continue;
     }
+    if (number == 2) {
+      datum = FindOziDatum(line);
+      if (!datum) return Error(name, 2, UnknownOziDatumMessage(line));
+    }
     if (number <= WaypointFileHeader.size() || line.empty()) continue;
     std::optional<std::string> problem = ReadWaypointLine(line, entry);
     if (!problem) problem = WaypointEntryProblem(entry);
@@ -116,6 +125,7 @@ bool Lister::List(std::string_view name, std::string bytes, Encoding encoding) {
         if (field->find('\t') != std::string::npos) problem = "a tab inside a field";
       }
     }
+    if (!problem) problem = ShiftWaypointToWgs84(*datum, entry);
     if (problem) {
       good = Error(name, number, *problem) && good;
       continue;

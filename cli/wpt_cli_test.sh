@@ -232,6 +232,99 @@ case "$case_name" in
     expect_same_bytes want.txt out.txt
     ;;
 
+  list_shifts_pulkovo_1942)
+    need_gpsbabel
+    # A Pulkovo 1942 file, as OziExplorer writes one: list gives its points in
+    # WGS 84 as gpsbabel does, to 1E-6 degrees in gpsbabel's CSV and to its
+    # last digit (1E-9) in its GPX. Then list | wpt makes a WGS 84 file of
+    # the same points.
+    points='Moscow 55.753930 37.620795
+Vladivostok 43.115000 131.885000
+Kaliningrad 54.710000 20.510000
+Equator 0.000000 0.000000
+Across-equator 0.000800 -0.000100
+Franz-Josef-Land 80.500000 58.000000
+West -45.000000 -120.000000
+Cape-Horn -55.980000 -67.270000
+Antimeridian 10.000000 179.999900'
+    {
+      printf 'OziExplorer Waypoint File Version 1.1\r\nPulkovo 1942\r\nReserved 2\r\nmagellan\r\n'
+      n=0
+      while read -r name lat lon; do
+        n=$((n + 1))
+        printf '%d,%s,%11s,%11s,0,  0, 0, 3,         0,     65535,%s, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n' \
+          "$n" "$name" "$lat" "$lon" "$name"
+      done <<< "$points"
+    } > pulkovo.wpt
+    "$cli" list pulkovo.wpt > got.tsv
+    expect_status 0 $? "list pulkovo.wpt"
+    gpsbabel -i ozi -f pulkovo.wpt -o unicsv -F - > gpsbabel.csv
+    expect_status 0 $? "gpsbabel -i ozi -o unicsv"
+    gpsbabel -i ozi -f pulkovo.wpt -o gpx -F - > gpsbabel.gpx
+    expect_status 0 $? "gpsbabel -i ozi -o gpx"
+    # name latitude longitude, one line per point, from each program
+    tr -d '\r' < gpsbabel.csv | awk -F, '
+      NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
+      { name = $col["Name"]; gsub(/"/, "", name); print name, $col["Latitude"], $col["Longitude"] }' > csv.txt
+    sed -n 's/.*<wpt lat="\([^"]*\)" lon="\([^"]*\)".*/\1 \2/p' gpsbabel.gpx > gpx-coordinates.txt
+    awk '{ print $1 }' csv.txt | paste -d' ' - gpx-coordinates.txt > gpx.txt
+    awk -F'\t' '{ print $1, $2, $3 }' got.tsv > ours.txt
+    # within TOLERANCE WANT GOT: the same names in the same order, each
+    # coordinate within the tolerance.
+    within() {
+      awk -v tolerance="$1" '
+        NR == FNR { name[FNR] = $1; lat[FNR] = $2; lon[FNR] = $3; n = FNR; next }
+        { d1 = $2 - lat[FNR]; d2 = $3 - lon[FNR]
+          if ($1 != name[FNR] || d1 > tolerance || -d1 > tolerance || d2 > tolerance || -d2 > tolerance) {
+            print "  " $0 " against " name[FNR] " " lat[FNR] " " lon[FNR]; bad = 1 }
+          m = FNR }
+        END { if (m != n) print "  " m " points against " n; exit bad || m != n }' "$2" "$3"
+    }
+    [ "$(wc -l < ours.txt)" -eq 9 ] || fail "list gave $(wc -l < ours.txt) points, expected 9"
+    within 1e-6 csv.txt ours.txt >&2 || fail "list differs from gpsbabel's CSV by more than 1E-6 degrees"
+    within 1.5e-9 gpx.txt ours.txt >&2 || fail "list differs from gpsbabel's GPX by more than 1E-9 degrees"
+    # The file's own text is no longer what is listed.
+    grep -q '55.753930' got.tsv && fail "Moscow listed as the file has it"
+    "$cli" wpt -o wgs84.wpt < got.tsv
+    expect_status 0 $? "list pulkovo.wpt | wpt"
+    [ "$(sed -n 2p wgs84.wpt)" = $'WGS 84\r' ] || fail "wpt wrote another datum"
+    gpsbabel -i ozi -f wgs84.wpt -o unicsv -F - | tr -d '\r' | awk -F, '
+      NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
+      { name = $col["Name"]; gsub(/"/, "", name); print name, $col["Latitude"], $col["Longitude"] }' > again.txt
+    within 1e-6 csv.txt again.txt >&2 || fail "the WGS 84 file of list | wpt holds other points"
+    ;;
+
+  list_unknown_datum)
+    # Any datum but WGS 84 and Pulkovo 1942 is an error naming the file and
+    # the datum, and none of the file's points is listed; names are matched
+    # without regard to letter case or blanks at the ends.
+    row='1,1,  55.753930,  37.620795,0,  0, 0, 3,         0,     65535,d, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n'
+    for datum in 'Pulkovo 1942 (1)' 'European 1950' 'Pulkovo  1942' ''; do
+      printf "OziExplorer Waypoint File Version 1.1\r\n%s\r\nReserved 2\r\nmagellan\r\n$row" "$datum" > other.wpt
+      printf "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nmagellan\r\n$row" > wgs84.wpt
+      "$cli" list other.wpt wgs84.wpt > out.txt
+      expect_status 1 $? "list of a file in \"$datum\""
+      printf 'ERROR: other.wpt: line 2: unknown datum "%s" (known: WGS 84, Pulkovo 1942)\n1\t55.753930\t37.620795\td\n' "$datum" > want.txt
+      expect_same_bytes want.txt out.txt
+    done
+    for datum in 'pulkovo 1942' 'PULKOVO 1942 ' 'wgs 84' 'WGS84'; do
+      printf "OziExplorer Waypoint File Version 1.1\r\n%s\r\nReserved 2\r\nmagellan\r\n$row" "$datum" > named.wpt
+      got=$("$cli" list named.wpt)
+      expect_status 0 $? "list of a file in \"$datum\""
+      case "$datum" in
+        [pP]*) want=$'1\t55.753896981\t37.618882886\td' ;;
+        *) want=$'1\t55.753930\t37.620795\td' ;;
+      esac
+      [ "$got" = "$want" ] || fail "\"$datum\": $(printf %q "$got")"
+    done
+    # A point that cannot be shifted is an error in its place; the others are listed.
+    printf 'OziExplorer Waypoint File Version 1.1\nPulkovo 1942\nReserved 2\nmagellan\n1,A,55.5x,37\n2,B,89.5,37\n3,C,0.0008,-0.0001\n' > bad.wpt
+    "$cli" list bad.wpt > out.txt
+    expect_status 1 $? "list of unshiftable points"
+    printf 'ERROR: bad.wpt: line 5: latitude "55.5x" is not a number\nERROR: bad.wpt: line 6: latitude "89.5" too near a pole for the Pulkovo 1942 shift (89 degrees at most)\nC\t-0.000059138\t-0.001267790\t\n' > want.txt
+    expect_same_bytes want.txt out.txt
+    ;;
+
   *)
     echo "unknown case $case_name" >&2
     exit 1
