@@ -79,6 +79,18 @@ case "$case_name" in
       fail "list of a Pulkovo 1942 file: exit status $rc, $(printf %q "$got")"
     ;;
 
+  pulkovo_number_with_comma_read_by_own_layout)
+    # A Pulkovo 1942 line in wpt's layout with a comma in its number was read
+    # by that layout (55.0 37.0, exit 0), while OziExplorer and GPSBabel split
+    # it at every comma and read 10 20. Such a line is an error in its place.
+    printf 'OziExplorer Waypoint File Version 1.1\r\nPulkovo 1942\r\nReserved 2\r\nmagellan\r\n10,20,10,20,  55.0,  37.0,0,  0, 0, 3,         0,     65535,d, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n2,2,  55.0,  37.0,0,  0, 0, 3,         0,     65535,d, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n' > comma.wpt
+    got=$("$cli" list comma.wpt)
+    rc=$?
+    want=$'ERROR: comma.wpt: line 5: number "10,20" holds a comma: the latitude and longitude fields are ambiguous\n2\t54.999944525\t36.998114336\td'
+    [ "$rc" -eq 1 ] && [ "$got" = "$want" ] ||
+      fail "list of a Pulkovo 1942 number with a comma: exit status $rc, $(printf %q "$got")"
+    ;;
+
   *)
     echo "unknown case $case_name" >&2
     exit 1

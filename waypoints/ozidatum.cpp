@@ -1,5 +1,6 @@
 #include "waypoints/ozidatum.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -37,6 +38,13 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // Reads a coordinate text; the reason when it is not a number.
 std::optional<std::string> ReadDegrees(std::string_view what, std::string_view text,
                                        double& degrees) {
+  // The number reader drops every byte up to 0x20 at either end; only blanks
+  // may stand there. GPSBabel reads a NUL or other control byte before a
+  // number as 0.
+  const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; };
+  if (std::any_of(text.begin(), text.end(), control)) {
+    return std::string(what) + " \"" + std::string(text) + "\" is not a number";
+  }
   try {
     degrees = TextToNumber(text, NumberTextSettings{'.', ','});
   } catch (const ConversionError&) {

@@ -86,7 +86,8 @@ GeographicPosition ShiftToWgs84(const OziDatum& datum, GeographicPosition positi
 // it cannot, leaving the entry unchanged. For WGS 84 the texts stay as they
 // are (they are not even read). Otherwise each must be a decimal number as
 // vistopa reads number text with "." for decimals (blanks around it are
-// dropped): the latitude within 89 degrees, the longitude within 180.
+// dropped; a control byte anywhere makes it no number): the latitude within
+// 89 degrees, the longitude within 180.
 // Reasons:
 //   latitude "x" is not a number
 //   latitude beyond 90 degrees in "91"

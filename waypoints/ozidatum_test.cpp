@@ -11,6 +11,8 @@
 namespace vistopa {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(OziDatumName, KnownNamesWhateverTheCaseAndOuterBlanks) {
   struct Case {
     std::string line;
@@ -156,6 +158,11 @@ TEST(WaypointShift, TextsThatCannotBeShiftedAreReportedAndKept) {
       {"55,5", "37", "latitude \"55,5\" is not a number"},
       {"55", "37.6.2", "longitude \"37.6.2\" is not a number"},
       {"55", "37°", "longitude \"37°\" is not a number"},
+      // Control bytes around the number were dropped, as if blanks: GPSBabel
+      // reads "\001" "55.5" and "55.5\0" as 0 (\001 is one byte, 0x01).
+      {"\00155.5", "37", "latitude \"\00155.5\" is not a number"},
+      {"55.5\0"s, "37", "latitude \"55.5\0\" is not a number"s},
+      {"55", "37\v", "longitude \"37\v\" is not a number"},
       {"91", "37", "latitude beyond 90 degrees in \"91\""},
       {"-1e400", "37", "latitude beyond 90 degrees in \"-1e400\""},
       {"55", "180.000001", "longitude beyond 180 degrees in \"180.000001\""},

@@ -1,6 +1,8 @@
 #include "waypoints/waypoints.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "storage/path.h"
 #include "storage/utf8.h"
@@ -68,32 +70,68 @@ constexpr std::string_view kBeforeCoordinate = ",  ";
 constexpr std::string_view kBeforeDescription = ",0,  0, 0, 3,         0,     65535,";
 constexpr std::string_view kAfterDescription = ", 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,";
 
-// Splits a line of our own layout; false when the line is not one.
+// Splits a line of our own layout; false when the line is not one. Its
+// texts may hold the layout's own pieces, so several splits can fit: the one
+// with the first description marker is taken, and with it the shortest
+// number. Linear in the length of the line (a long line of commas and markers
+// must not take minutes).
 bool ReadOwnLayout(std::string_view line, WaypointEntry& entry) {
   if (!line.ends_with(kAfterDescription)) return false;
   line.remove_suffix(kAfterDescription.size());
-  // The number is written twice: N,N,  latitude,  longitude
-  for (std::size_t middle = line.find(kBeforeDescription); middle != std::string_view::npos;
-       middle = line.find(kBeforeDescription, middle + 1)) {
-    const std::string_view head = line.substr(0, middle);
-    for (std::size_t comma = head.find(kAfterNumber); comma != std::string_view::npos;
-         comma = head.find(kAfterNumber, comma + 1)) {
-      const std::string_view number = head.substr(0, comma);
-      const std::size_t second = comma + kAfterNumber.size();
-      if (head.substr(second, number.size()) != number) continue;
-      const std::size_t latitude = second + number.size();
-      if (head.substr(latitude, kBeforeCoordinate.size()) != kBeforeCoordinate) continue;
-      const std::string_view coordinates = head.substr(latitude + kBeforeCoordinate.size());
-      const std::size_t split = coordinates.find(kBeforeCoordinate);
-      if (split == std::string_view::npos) continue;
-      entry.PointNumber.assign(number);
-      entry.Latitude.assign(coordinates.substr(0, split));
-      entry.Longitude.assign(coordinates.substr(split + kBeforeCoordinate.size()));
-      entry.Description.assign(line.substr(middle + kBeforeDescription.size()));
-      return true;
+  const std::size_t size = line.size();
+  // repeat[i]: how many bytes from i on repeat the start of the line.
+  std::vector<std::size_t> repeat(size + 1, 0);
+  for (std::size_t i = 1, left = 0, right = 0; i < size; ++i) {
+    std::size_t k = i < right ? std::min(right - i, repeat[i - left]) : 0;
+    while (i + k < size && line[k] == line[i + k]) ++k;
+    repeat[i] = k;
+    if (i + k > right) {
+      left = i;
+      right = i + k;
     }
   }
-  return false;
+  // The number is written twice: N,N,  latitude,  longitude. For a number
+  // of `length` bytes, where the longitude's ",  " is found (npos: no split).
+  std::size_t coordinateSplit = 0;  // the last ",  " found
+  bool searched = false;
+  const auto splitFor = [&](std::size_t length) -> std::size_t {
+    if (line.substr(length, kAfterNumber.size()) != kAfterNumber) return std::string_view::npos;
+    if (length > 0 && repeat[length + kAfterNumber.size()] < length) return std::string_view::npos;
+    if (line.substr(2 * length + kAfterNumber.size(), kBeforeCoordinate.size()) !=
+        kBeforeCoordinate) {
+      return std::string_view::npos;
+    }
+    const std::size_t latitude = 2 * length + kAfterNumber.size() + kBeforeCoordinate.size();
+    if (!searched || coordinateSplit < latitude) {  // latitude only grows
+      coordinateSplit = line.find(kBeforeCoordinate, latitude);
+      searched = true;
+    }
+    return coordinateSplit;
+  };
+  const std::size_t shortest = kBeforeCoordinate.size() + kBeforeCoordinate.size() + 1;
+  std::size_t firstEnd = std::string_view::npos;  // the least end of ",  " longitude
+  for (std::size_t length = 0; 2 * length + shortest <= size; ++length) {
+    const std::size_t split = splitFor(length);
+    if (split != std::string_view::npos) {
+      firstEnd = std::min(firstEnd, split + kBeforeCoordinate.size());
+    }
+  }
+  if (firstEnd == std::string_view::npos) return false;
+  const std::size_t middle = line.find(kBeforeDescription, firstEnd);
+  if (middle == std::string_view::npos) return false;
+  searched = false;
+  for (std::size_t length = 0; 2 * length + shortest <= size; ++length) {
+    const std::size_t split = splitFor(length);
+    if (split == std::string_view::npos || split + kBeforeCoordinate.size() > middle) continue;
+    const std::size_t latitude = 2 * length + kAfterNumber.size() + kBeforeCoordinate.size();
+    entry.PointNumber.assign(line.substr(0, length));
+    entry.Latitude.assign(line.substr(latitude, split - latitude));
+    entry.Longitude.assign(
+        line.substr(split + kBeforeCoordinate.size(), middle - split - kBeforeCoordinate.size()));
+    entry.Description.assign(line.substr(middle + kBeforeDescription.size()));
+    return true;
+  }
+  return false;  // not reached: the first pass found a number for this middle
 }
 
 std::string_view WithoutLeadingBlanks(std::string_view text) {

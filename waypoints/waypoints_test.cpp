@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -178,6 +179,31 @@ TEST(WaypointLineReading, OtherProgramsLines) {
   EXPECT_TRUE(IsWaypointFileFirstLine("OziExplorer Waypoint File Version 1.0"));
   EXPECT_TRUE(IsWaypointFileFirstLine("OziExplorer Waypoint File Version 1.1"));
   EXPECT_FALSE(IsWaypointFileFirstLine("OziExplorer Track Point File Version 2.1"));
+}
+
+// The search for our own layout tried every description marker with every
+// comma before it, comparing texts each time: a 290 KB line of commas and
+// markers took 12 s. Measured against our own line of the same length.
+TEST(WaypointLineReading, OwnLayoutSearchWasCubicOnLongLines) {
+  constexpr std::size_t kPieces = 3000;
+  std::string crafted(kPieces, ',');
+  for (std::size_t i = 0; i < kPieces; ++i) crafted += ",0,  0, 0, 3,         0,     65535,";
+  crafted += ", 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,";
+  const std::string own = ComposeWaypointLine({"1", "2", "3", std::string(crafted.size(), 'x')});
+  const auto fastest = [](const std::string& line) {
+    auto best = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 5; ++run) {
+      WaypointEntry read;
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(ReadWaypointLine(line, read), std::nullopt);
+      best = std::min(best, std::chrono::steady_clock::now() - start);
+    }
+    return std::chrono::duration<double>(best).count();
+  };
+  const double ownSeconds = fastest(own);
+  const double craftedSeconds = fastest(crafted);
+  EXPECT_LT(craftedSeconds, 50 * ownSeconds)
+      << craftedSeconds << " s against " << ownSeconds << " s for our own line";
 }
 
 TEST(Cp1251, EveryDefinedByteGoesThereAndBack) {
