@@ -400,6 +400,19 @@ TEST_F(CrashStates, NoStateOfARealSaveBreaksARule) {
   }
 }
 
+// Regression: the log's lines were appended without a flush, so on a file
+// system that orders nothing without one, a crash could keep a later line of
+// a report and lose an earlier one, leaving a hole of zeros inside the log.
+TEST_F(CrashStates, ALogLineReachesTheDiskBeforeTheNextIsAppended) {
+  const Recording run = LogAppend();
+  for (const Model model : kModels) {
+    SCOPED_TRACE(crash::ModelName(model));
+    const crash::Result r = Explore("log append", run, model);
+    EXPECT_GT(r.states, 5u);  // at least each of the five lines whole
+    EXPECT_EQ(r.broken, 0u);
+  }
+}
+
 Faults Planted(int Faults::*which, int number) {
   Faults f;
   f.*which = number;
