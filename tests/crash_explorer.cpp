@@ -320,6 +320,7 @@ Result Explore(const Snapshot& before, const std::vector<Event>& events, Model m
   const std::vector<Op>& ops = in.ops;
   Result result;
   for (const Op& op : ops) result.calls += op.kind == Op::Mark ? 0 : 1;
+  for (const Event& e : events) result.recorded += e.call == Call::Mark ? 0 : 1;
 
   std::unordered_set<std::size_t> seen;
   std::size_t generated = 0;

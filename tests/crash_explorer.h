@@ -24,11 +24,14 @@
 // made durable, a choice of what reached the disk all the same. Two models
 // say which choices exist.
 //
-// WeakPosix: what POSIX and the weakest of the file systems that ALICE
-// studied promise; nothing is ordered without a flush.
+// WeakPosix: a file system that keeps no order that a flush does not
+// enforce, which is all that portable code may count on (POSIX offers fsync
+// and the atomic rename, nothing else).
 //  - A rename, a link, a removal or a creation of a name is atomic: it is on
-//    the disk whole or not at all (ALICE found directory operations atomic
-//    on every journaling file system it studied).
+//    the disk whole or not at all. rename(2) promises that for a running
+//    system; the model takes it to hold across a crash too, as it does on a
+//    journaling file system. File systems without a journal (ext2) need not
+//    keep it; they are outside this model.
 //  - Such a change to the folder is durable once the folder was flushed
 //    after it (fsync(2): flushing a file "does not necessarily ensure that
 //    the entry in the directory containing the file has also reached disk";
@@ -39,14 +42,19 @@
 //    since (or any 512-byte boundary inside one of its writes), and each
 //    pending write within that size is on the disk whole, or only up to a
 //    512-byte boundary, or not at all; bytes that did not arrive read as
-//    zeros where the file grew (ALICE: appends and multi-block writes are
-//    not atomic, and a grown file may show bytes that were never written).
+//    zeros where the file grew. ALICE observed appends and multi-block
+//    writes that reached the disk in part, and grown files showing bytes
+//    never written there; ext4(5) says of data=writeback that it "can allow
+//    old data to appear in files after a crash". The model writes zeros for
+//    such bytes: they stand for any bytes that are not the file's.
 // Ext4Ordered: ext4 with its default journaling mode data=ordered and the
 //   default auto_da_alloc, as ext4(5) describes them (the same text is in
 //   the kernel's Documentation/admin-guide/ext4.rst).
-//  - Metadata (names, sizes) is journaled, and the journal's transactions
-//    commit in order: the pending changes to the folder reach the disk as a
-//    prefix of the order they were made in, each whole.
+//  - Metadata (names, sizes) is journaled ("Metadata is always journaled"),
+//    the journal commits one transaction after another, and the changes of
+//    one system call go into one transaction: the pending changes to the
+//    folder reach the disk as a prefix of the order they were made in, each
+//    whole.
 //  - "All data is forced directly out to the main file system prior to its
 //    metadata being committed to the journal" (data=ordered): a size on the
 //    disk never covers bytes that did not arrive, so a grown file holds its
@@ -60,7 +68,9 @@
 //    auto_da_alloc heuristic: a rename over an existing file forces the
 //    renamed file's delayed bytes out before the rename commits ("replace
 //    via rename"), so such a rename on the disk brings the bytes written
-//    before it. A rename to a new name gets no such help.
+//    before it. A rename to a new name gets no such help. ext4(5) offers
+//    this for applications that do not flush; the program flushes, and the
+//    planted faults of crash_states_test show what the heuristic hides.
 //  - Nothing more is assumed: an fsync of a file is taken to make only that
 //    file's bytes and size durable, not its name, although ext4 commits the
 //    whole running transaction; no guarantee of a particular kernel version,
@@ -76,7 +86,8 @@
 // sizes and (WeakPosix) the arrival of each pending write. The number is
 // exponential only in what is pending at once, which a flush bounds; a
 // recording with more than Options::maxStates states is refused rather than
-// cut, so a test must keep the run it explores small.
+// cut, so a test keeps the run it explores small (as ACE bounds its
+// workloads rather than sample their states).
 #pragma once
 
 #include <cstddef>
@@ -123,9 +134,10 @@ struct Trace {
 };
 
 struct Result {
-  std::size_t calls = 0;                 // calls of the recording that touched the folder
-  std::size_t states = 0;                // distinct states checked
-  std::size_t broken = 0;                // states that a rule rejected
+  std::size_t recorded = 0;  // calls recorded
+  std::size_t calls = 0;     // of them, the calls that changed or flushed the folder's files
+  std::size_t states = 0;    // distinct states checked
+  std::size_t broken = 0;    // states that a rule rejected
   std::vector<std::string> firstBroken;  // up to 5: the state and the rule it broke
 };
 

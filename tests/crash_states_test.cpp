@@ -364,8 +364,8 @@ class CrashStates : public test_files::TempFolder {
   // Explores a run and prints its row of the table.
   crash::Result Explore(const std::string& protocol, const Recording& run, Model model) {
     const crash::Result r = crash::Explore(run.before, run.events, model, Scratch(), run.check);
-    std::cout << "| " << protocol << " | " << crash::ModelName(model) << " | " << r.calls << " | "
-              << r.states << " | " << r.broken << " |\n";
+    std::cout << "| " << protocol << " | " << crash::ModelName(model) << " | " << r.recorded
+              << " / " << r.calls << " | " << r.states << " | " << r.broken << " |\n";
     for (const std::string& b : r.firstBroken) std::cout << "    broken: " << b << "\n";
     return r;
   }
@@ -386,7 +386,7 @@ TEST_F(CrashStates, NoStateOfARealSaveBreaksARule) {
       {"window .wpt save over a file", [](CrashStates& t) { return t.WindowWaypointSave(); }},
       {"wpt -o, new file", [](CrashStates& t) { return t.CliWaypointFile(); }},
   };
-  std::cout << "| protocol | model | calls | states | broken |\n";
+  std::cout << "| protocol | model | calls recorded / on the folder | states | broken |\n";
   for (const auto& protocol : protocols) {
     for (const auto& entry : fs::directory_iterator(Work())) fs::remove_all(entry.path());
     const Recording run = protocol.record(*this);
@@ -448,7 +448,7 @@ TEST_F(CrashStates, EveryPlantedFaultIsFound) {
       {"the backup link's folder flush after the rename", Diary::BackupByLink,
        Planted(&Faults::deferFolderFlush, 0), false},
   };
-  std::cout << "| planted fault | model | calls | states | broken |\n";
+  std::cout << "| planted fault | model | calls recorded / on the folder | states | broken |\n";
   for (const auto& p : planted) {
     for (const auto& entry : fs::directory_iterator(Work())) fs::remove_all(entry.path());
     const Recording run = DiaryClose(p.diary, p.faults);
