@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <stdexcept>
-#include <unordered_set>
 #include <utility>
 
 namespace vistopa::crash {
@@ -322,7 +322,7 @@ Result Explore(const Snapshot& before, const std::vector<Event>& events, Model m
   for (const Op& op : ops) result.calls += op.kind == Op::Mark ? 0 : 1;
   for (const Event& e : events) result.recorded += e.call == Call::Mark ? 0 : 1;
 
-  std::unordered_set<std::size_t> seen;
+  std::set<std::string> seen;  // every state checked, whole: no state is skipped by a hash
   std::size_t generated = 0;
   for (std::size_t k = 0; k <= ops.size(); ++k) {
     // What the flushes before the crash point made durable.
@@ -429,7 +429,7 @@ Result Explore(const Snapshot& before, const std::vector<Event>& events, Model m
           state.files[name] = v.bytes;
           key += '\0' + name + '\0' + std::to_string(v.bytes.size()) + '\0' + v.bytes;
         }
-        if (seen.insert(std::hash<std::string>{}(key)).second) {
+        if (seen.insert(std::move(key)).second) {
           ++result.states;
           std::size_t callsMade = 0;
           for (std::size_t i = 0; i < k; ++i) callsMade += ops[i].kind == Op::Mark ? 0 : 1;

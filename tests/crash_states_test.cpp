@@ -432,21 +432,22 @@ TEST_F(CrashStates, EveryPlantedFaultIsFound) {
     Diary diary;
     Faults faults;
     bool ext4Finds;
+    const char* rule;  // what the first broken state breaks
   } planted[] = {
       {"no flush of the temporary file, first close", Diary::FirstClose,
-       Planted(&Faults::dropFileFlush, 0), true},
+       Planted(&Faults::dropFileFlush, 0), true, "is neither the old text nor the new"},
       {"no flush of the temporary file, over a diary", Diary::Ordinary,
-       Planted(&Faults::dropFileFlush, 0), false},
+       Planted(&Faults::dropFileFlush, 0), false, "is neither the old text nor the new"},
       {"no flush of the folder after the rename", Diary::Ordinary,
-       Planted(&Faults::dropFolderFlush, 0), true},
+       Planted(&Faults::dropFolderFlush, 0), true, "the save returned, but the diary is the old"},
       {"rename before the temporary file's flush, first close", Diary::FirstClose,
-       Planted(&Faults::deferFileFlush, 0), true},
+       Planted(&Faults::deferFileFlush, 0), true, "is neither the old text nor the new"},
       {"rename before the temporary file's flush, over a diary", Diary::Ordinary,
-       Planted(&Faults::deferFileFlush, 0), false},
+       Planted(&Faults::deferFileFlush, 0), false, "is neither the old text nor the new"},
       {"the backup copy's flush after the rename", Diary::BackupByCopy,
-       Planted(&Faults::deferFileFlush, 0), true},
+       Planted(&Faults::deferFileFlush, 0), true, "is not the old diary"},
       {"the backup link's folder flush after the rename", Diary::BackupByLink,
-       Planted(&Faults::deferFolderFlush, 0), false},
+       Planted(&Faults::deferFolderFlush, 0), false, "there is no backup"},
   };
   std::cout << "| planted fault | model | calls recorded / on the folder | states | broken |\n";
   for (const auto& p : planted) {
@@ -457,6 +458,11 @@ TEST_F(CrashStates, EveryPlantedFaultIsFound) {
       const crash::Result r = Explore(p.name, run, model);
       const bool found = r.broken > 0;
       EXPECT_EQ(found, model == Model::WeakPosix || p.ext4Finds);
+      if (found) {
+        ASSERT_FALSE(r.firstBroken.empty());
+        EXPECT_NE(r.firstBroken.front().find("crash after call"), std::string::npos);
+        EXPECT_NE(r.firstBroken.front().find(p.rule), std::string::npos) << r.firstBroken.front();
+      }
     }
   }
 }
