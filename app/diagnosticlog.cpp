@@ -31,6 +31,10 @@ bool AppendTo(const std::string& folder, std::string_view line) {
   std::string text(line);
   text += '\n';
   const bool written = WriteAll(fd, text);
+  // On the disk before the next line is appended: a power cut then cuts at
+  // most the line being written, and never keeps a later line while losing
+  // an earlier one. A file system that cannot flush still has the line.
+  if (written) ::fdatasync(fd);
   const bool closed = ::close(fd) == 0;
   return written && closed;
 }

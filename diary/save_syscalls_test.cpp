@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "diary/diary.h"
-#include "diary/syscall_recorder.h"
 #include "storage/linelist.h"
 #include "tests/file_test_support.h"
+#include "tests/syscall_recorder.h"
 
 namespace vistopa {
 namespace {

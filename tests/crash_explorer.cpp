@@ -1,0 +1,461 @@
+#include "tests/crash_explorer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+namespace vistopa::crash {
+namespace {
+
+namespace fs = std::filesystem;
+using syscall_recorder::Call;
+using syscall_recorder::Event;
+
+// The unit in which a write may reach the disk in part: a disk sector.
+constexpr std::uint64_t kSector = 512;
+
+struct Op {
+  enum Kind { Create, Append, FlushFile, FlushFolder, Rename, Link, Unlink, Mark } kind = Mark;
+  std::string name;
+  std::string newName;
+  int inode = -1;
+  std::uint64_t offset = 0;
+  std::string data;
+  bool replaces = false;  // Rename: over a name that existed
+  std::string text;
+};
+
+bool ChangesFolder(const Op& op) {
+  return op.kind == Op::Create || op.kind == Op::Rename || op.kind == Op::Link ||
+         op.kind == Op::Unlink;
+}
+
+// The recording read as operations on the folder, with every file that the
+// folder held or gained numbered (an inode number may be reused; these are
+// not).
+struct Interpreted {
+  std::vector<std::string> initialBytes;  // by file number
+  std::map<std::string, int> initialNames;
+  std::vector<Op> ops;
+};
+
+std::string Quote(const std::string& s) { return s.empty() ? "\"\"" : s; }
+
+Interpreted Interpret(const Snapshot& before, const std::vector<Event>& events) {
+  Interpreted in;
+  std::map<std::pair<dev_t, ino_t>, int> byInode;
+  std::map<std::string, int> names;
+  std::vector<std::uint64_t> sizes;
+  for (const auto& [name, entry] : before.entries) {
+    const int id = static_cast<int>(in.initialBytes.size());
+    in.initialBytes.push_back(entry.bytes);
+    sizes.push_back(entry.bytes.size());
+    byInode[{entry.device, entry.inode}] = id;
+    names[name] = id;
+  }
+  in.initialNames = names;
+  struct stat folderStat {};
+  if (::stat(before.folder.c_str(), &folderStat) != 0) {
+    throw std::runtime_error("the folder is gone: " + before.folder.string());
+  }
+  const std::string folder = before.folder.string();
+  // The name within the folder, or nothing for a path elsewhere.
+  auto inFolder = [&](const std::string& path) -> std::optional<std::string> {
+    const fs::path p(path);
+    if (p.parent_path() != before.folder) return std::nullopt;
+    return p.filename().string();
+  };
+  auto known = [&](const Event& e) -> int {
+    const auto it = byInode.find({e.device, e.inode});
+    return it == byInode.end() ? -1 : it->second;
+  };
+
+  for (const Event& e : events) {
+    Op op;
+    switch (e.call) {
+      case Call::Mark:
+        op.text = "-- " + e.label + " --";
+        in.ops.push_back(op);
+        break;
+      case Call::Open: {
+        if (e.result != 0 || e.folder) break;
+        const auto name = inFolder(e.path);
+        if (!name) break;
+        if (e.created) {
+          const int id = static_cast<int>(in.initialBytes.size());
+          in.initialBytes.emplace_back();
+          sizes.push_back(0);
+          byInode[{e.device, e.inode}] = id;
+          names[*name] = id;
+          op.kind = Op::Create;
+          op.name = *name;
+          op.inode = id;
+          op.text = "create " + *name;
+          in.ops.push_back(op);
+        } else if ((e.flags & O_TRUNC) != 0 && (e.flags & O_ACCMODE) != O_RDONLY) {
+          const int id = known(e);
+          if (id >= 0 && sizes[id] > 0) {
+            throw std::runtime_error("not modelled: truncation of " + *name);
+          }
+        }
+        break;
+      }
+      case Call::Write: {
+        const int id = known(e);
+        if (id < 0 || e.bytes == 0) break;
+        if (e.truncated) throw std::runtime_error("a write too large to record");
+        if (e.offset != sizes[id]) throw std::runtime_error("not modelled: a write inside a file");
+        op.kind = Op::Append;
+        op.inode = id;
+        op.offset = e.offset;
+        op.data = e.data;
+        sizes[id] += e.data.size();
+        op.text = "write " + std::to_string(e.data.size()) + " bytes at " +
+                  std::to_string(e.offset) + " to file #" + std::to_string(id);
+        in.ops.push_back(op);
+        break;
+      }
+      case Call::Fsync: {
+        if (e.result != 0) break;
+        if (e.folder) {
+          if (e.device != folderStat.st_dev || e.inode != folderStat.st_ino) break;
+          op.kind = Op::FlushFolder;
+          op.text = "fsync the folder";
+        } else {
+          const int id = known(e);
+          if (id < 0) break;
+          op.kind = Op::FlushFile;
+          op.inode = id;
+          op.text = "fsync file #" + std::to_string(id);
+        }
+        in.ops.push_back(op);
+        break;
+      }
+      case Call::Rename:
+      case Call::Link: {
+        if (e.result != 0) break;
+        const auto from = inFolder(e.path);
+        const auto to = inFolder(e.newPath);
+        if (!from && !to) break;
+        if (!from || !to) throw std::runtime_error("not modelled: a name moved across folders");
+        const auto it = names.find(*from);
+        if (it == names.end()) throw std::runtime_error("unknown file " + *from);
+        op.kind = e.call == Call::Rename ? Op::Rename : Op::Link;
+        op.name = *from;
+        op.newName = *to;
+        op.inode = it->second;
+        op.replaces = names.count(*to) != 0;
+        names[*to] = it->second;
+        if (op.kind == Op::Rename) names.erase(*from);
+        op.text = std::string(op.kind == Op::Rename ? "rename " : "link ") + *from + " -> " + *to;
+        in.ops.push_back(op);
+        break;
+      }
+      case Call::Unlink: {
+        if (e.result != 0) break;
+        const auto name = inFolder(e.path);
+        if (!name) break;
+        const auto it = names.find(*name);
+        if (it == names.end()) break;
+        op.kind = Op::Unlink;
+        op.name = *name;
+        op.inode = it->second;
+        names.erase(it);
+        op.text = "unlink " + *name;
+        in.ops.push_back(op);
+        break;
+      }
+    }
+  }
+  return in;
+}
+
+// One way a file may stand on the disk.
+struct Version {
+  std::string bytes;
+  std::string description;
+};
+
+// The 512-byte boundaries strictly inside [begin, end).
+std::vector<std::uint64_t> CutsInside(std::uint64_t begin, std::uint64_t end) {
+  std::vector<std::uint64_t> cuts;
+  for (std::uint64_t b = (begin / kSector + 1) * kSector; b < end; b += kSector) cuts.push_back(b);
+  return cuts;
+}
+
+// The versions of one file at a crash point: its durable bytes and the
+// appends that no flush covered yet. minSize: a size that the disk surely
+// holds (auto_da_alloc).
+std::vector<Version> FileVersions(Model model, const std::string& durable,
+                                  const std::vector<const Op*>& pending, std::uint64_t minSize,
+                                  std::size_t maxStates) {
+  std::string full = durable;
+  for (const Op* a : pending) full += a->data;
+  std::vector<std::uint64_t> sizes{durable.size()};
+  for (const Op* a : pending) {
+    for (const std::uint64_t c : CutsInside(a->offset, a->offset + a->data.size())) {
+      sizes.push_back(c);
+    }
+    sizes.push_back(a->offset + a->data.size());
+  }
+  std::sort(sizes.begin(), sizes.end());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+
+  std::map<std::string, std::string> found;  // bytes -> description
+  for (const std::uint64_t size : sizes) {
+    if (size < minSize) continue;
+    const std::string sizeText =
+        "size " + std::to_string(size) + " of " + std::to_string(full.size());
+    if (model == Model::Ext4Ordered || size == durable.size()) {
+      found.emplace(full.substr(0, size), sizeText);
+      continue;
+    }
+    // WeakPosix: every pending write within the size arrives whole, in part
+    // (up to a 512-byte boundary) or not at all.
+    std::vector<const Op*> within;
+    for (const Op* a : pending) {
+      if (a->offset < size) within.push_back(a);
+    }
+    std::vector<std::vector<std::uint64_t>> ends;  // how far each write arrived
+    std::size_t combinations = 1;
+    for (const Op* a : within) {
+      std::vector<std::uint64_t> e{a->offset};
+      for (const std::uint64_t c : CutsInside(a->offset, a->offset + a->data.size())) {
+        e.push_back(c);
+      }
+      e.push_back(a->offset + a->data.size());
+      combinations *= e.size();
+      if (combinations > maxStates) throw std::runtime_error("too many states");
+      ends.push_back(std::move(e));
+    }
+    std::vector<std::size_t> pick(within.size(), 0);
+    for (;;) {
+      std::string bytes = durable;
+      bytes.resize(size, '\0');
+      std::string text = sizeText;
+      for (std::size_t i = 0; i < within.size(); ++i) {
+        const Op* a = within[i];
+        const std::uint64_t arrived = std::min<std::uint64_t>(ends[i][pick[i]], size);
+        if (arrived > a->offset) {
+          bytes.replace(a->offset, arrived - a->offset, a->data, 0, arrived - a->offset);
+        }
+        const std::uint64_t end = a->offset + a->data.size();
+        text += ends[i][pick[i]] == end ? "; write at " + std::to_string(a->offset) + " whole"
+                : ends[i][pick[i]] == a->offset
+                    ? "; write at " + std::to_string(a->offset) + " lost"
+                    : "; write at " + std::to_string(a->offset) + " up to " +
+                          std::to_string(ends[i][pick[i]]);
+      }
+      found.emplace(std::move(bytes), std::move(text));
+      std::size_t i = 0;
+      while (i < pick.size() && ++pick[i] == ends[i].size()) pick[i++] = 0;
+      if (i == pick.size()) break;
+    }
+  }
+  std::vector<Version> versions;
+  for (auto& [bytes, text] : found) versions.push_back({bytes, text});
+  return versions;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot write " + path.string());
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      ::close(fd);
+      throw std::runtime_error("cannot write " + path.string());
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
+void Materialise(const fs::path& scratch, const Files& files) {
+  for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
+  for (const auto& [name, bytes] : files) WriteFile(scratch / name, bytes);
+}
+
+}  // namespace
+
+const char* ModelName(Model model) {
+  return model == Model::WeakPosix ? "weak POSIX" : "ext4 data=ordered";
+}
+
+Snapshot TakeSnapshot(const fs::path& folder) {
+  Snapshot s;
+  s.folder = fs::canonical(folder);
+  for (const auto& entry : fs::directory_iterator(s.folder)) {
+    struct stat st {};
+    if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    Snapshot::Entry e;
+    e.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    e.device = st.st_dev;
+    e.inode = st.st_ino;
+    s.entries[entry.path().filename().string()] = std::move(e);
+  }
+  return s;
+}
+
+Trace Describe(const Snapshot& before, const std::vector<Event>& events) {
+  Trace t;
+  for (const Op& op : Interpret(before, events).ops) t.calls.push_back(op.text);
+  return t;
+}
+
+Result Explore(const Snapshot& before, const std::vector<Event>& events, Model model,
+               const fs::path& scratch, const Check& check, const Options& options) {
+  const Interpreted in = Interpret(before, events);
+  const std::vector<Op>& ops = in.ops;
+  Result result;
+  for (const Op& op : ops) result.calls += op.kind == Op::Mark ? 0 : 1;
+  for (const Event& e : events) result.recorded += e.call == Call::Mark ? 0 : 1;
+
+  std::set<std::string> seen;  // every state checked, whole: no state is skipped by a hash
+  std::size_t generated = 0;
+  for (std::size_t k = 0; k <= ops.size(); ++k) {
+    // What the flushes before the crash point made durable.
+    std::size_t folderDurable = 0;  // folder changes before this index are durable
+    std::map<int, std::size_t> fileDurable;
+    std::size_t marks = 0;
+    for (std::size_t i = 0; i < k; ++i) {
+      if (ops[i].kind == Op::FlushFolder) folderDurable = i;
+      if (ops[i].kind == Op::FlushFile) fileDurable[ops[i].inode] = i;
+      if (ops[i].kind == Op::Mark) ++marks;
+    }
+    std::vector<std::size_t> pendingFolder;
+    for (std::size_t i = folderDurable; i < k; ++i) {
+      if (ChangesFolder(ops[i])) pendingFolder.push_back(i);
+    }
+    const std::size_t m = pendingFolder.size();
+    if (model == Model::WeakPosix && m >= 20) throw std::runtime_error("too many states");
+    const std::size_t choices = model == Model::WeakPosix ? (std::size_t{1} << m) : m + 1;
+
+    for (std::size_t choice = 0; choice < choices; ++choice) {
+      std::vector<bool> arrived(m);
+      for (std::size_t j = 0; j < m; ++j) {
+        arrived[j] = model == Model::WeakPosix ? ((choice >> j) & 1) != 0 : j < choice;
+      }
+      // The names on the disk, and the files that a rename over an existing
+      // name must have brought whole (auto_da_alloc).
+      std::map<std::string, int> names = in.initialNames;
+      std::map<int, std::uint64_t> minSize;
+      std::string folderText;
+      std::size_t next = 0;
+      for (std::size_t i = 0; i < k; ++i) {
+        if (!ChangesFolder(ops[i])) continue;
+        bool applied = true;
+        if (i >= folderDurable) {
+          applied = arrived[next++];
+          folderText += (applied ? "; arrived: " : "; lost: ") + ops[i].text;
+        }
+        if (!applied) continue;
+        const Op& op = ops[i];
+        switch (op.kind) {
+          case Op::Create:
+            names[op.name] = op.inode;
+            break;
+          case Op::Link:
+            names[op.newName] = op.inode;
+            break;
+          case Op::Rename: {
+            names[op.newName] = op.inode;
+            const auto it = names.find(op.name);
+            if (it != names.end() && it->second == op.inode) names.erase(it);
+            if (model == Model::Ext4Ordered && op.replaces) {
+              std::uint64_t size = in.initialBytes[op.inode].size();
+              for (std::size_t w = 0; w < i; ++w) {
+                if (ops[w].kind == Op::Append && ops[w].inode == op.inode) {
+                  size = ops[w].offset + ops[w].data.size();
+                }
+              }
+              minSize[op.inode] = std::max(minSize[op.inode], size);
+            }
+            break;
+          }
+          case Op::Unlink: {
+            const auto it = names.find(op.name);
+            if (it != names.end() && it->second == op.inode) names.erase(it);
+            break;
+          }
+          default:
+            break;
+        }
+      }
+
+      // The versions of each file that a name leads to.
+      std::map<int, std::vector<Version>> versions;
+      for (const auto& [name, id] : names) {
+        if (versions.count(id) != 0) continue;
+        const auto durableAt = fileDurable.find(id);
+        std::string durable = in.initialBytes[id];
+        std::vector<const Op*> pending;
+        for (std::size_t i = 0; i < k; ++i) {
+          if (ops[i].kind != Op::Append || ops[i].inode != id) continue;
+          if (durableAt != fileDurable.end() && i < durableAt->second) {
+            durable += ops[i].data;
+          } else {
+            pending.push_back(&ops[i]);
+          }
+        }
+        versions[id] = FileVersions(model, durable, pending, minSize[id], options.maxStates);
+      }
+
+      // Every combination of the files' versions.
+      std::vector<int> ids;
+      for (const auto& [id, v] : versions) ids.push_back(id);
+      std::vector<std::size_t> pick(ids.size(), 0);
+      for (;;) {
+        if (++generated > options.maxStates) throw std::runtime_error("too many states");
+        State state;
+        state.crashPoint = k;
+        state.marksPassed = marks;
+        std::map<int, std::size_t> chosen;
+        for (std::size_t i = 0; i < ids.size(); ++i) chosen[ids[i]] = pick[i];
+        std::string key = std::to_string(marks);
+        for (const auto& [name, id] : names) {
+          const Version& v = versions[id][chosen[id]];
+          state.files[name] = v.bytes;
+          key += '\0' + name + '\0' + std::to_string(v.bytes.size()) + '\0' + v.bytes;
+        }
+        if (seen.insert(std::move(key)).second) {
+          ++result.states;
+          std::size_t callsMade = 0;
+          for (std::size_t i = 0; i < k; ++i) callsMade += ops[i].kind == Op::Mark ? 0 : 1;
+          state.description = "crash after call " + std::to_string(callsMade) + " of " +
+                              std::to_string(result.calls) +
+                              (k == 0 ? std::string() : " (" + ops[k - 1].text + ")") + folderText;
+          for (const auto& [name, id] : names) {
+            state.description += "; " + Quote(name) + " (file #" + std::to_string(id) +
+                                 "): " + versions[id][chosen[id]].description;
+          }
+          Materialise(scratch, state.files);
+          const std::string problem = check(state, scratch);
+          if (!problem.empty()) {
+            ++result.broken;
+            if (result.firstBroken.size() < 5) {
+              result.firstBroken.push_back(state.description + " => " + problem);
+            }
+          }
+        }
+        std::size_t i = 0;
+        while (i < pick.size() && ++pick[i] == versions[ids[i]].size()) pick[i++] = 0;
+        if (i == pick.size()) break;
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace vistopa::crash

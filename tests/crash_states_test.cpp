@@ -1,0 +1,471 @@
+// A power cut at any instant of a save: every crash state that a model of
+// the file system allows (tests/crash_explorer.h), each read back by the
+// program's own code. A killed process leaves the kernel's page cache to
+// finish the job; a power cut does not, and only what reached the disk, in
+// the order it did, counts then.
+//
+// The rules every state must keep:
+//  - the diary is the old text or the new one, byte for byte, and LoadDiary
+//    reads it as such: never empty, torn or missing;
+//  - once a save returned (the close went on), the new text in every state;
+//  - wherever the diary was replaced, the backup of an unreadable diary is
+//    there, whole;
+//  - a .wpt saved by the window or by "vistopa-cli wpt -o" is the old file or
+//    the new one, and "vistopa-cli list" reads it as such;
+//  - the diagnostic log is its old lines, then whole new lines, at most the
+//    last of them cut; nothing earlier lost or changed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/diagnosticlog.h"
+#include "cli/list.h"
+#include "cli/usage.h"
+#include "cli/wpt.h"
+#include "diary/diary.h"
+#include "storage/linelist.h"
+#include "tests/crash_explorer.h"
+#include "tests/file_test_support.h"
+#include "tests/syscall_recorder.h"
+#include "waypoints/waypoints.h"
+
+// The usage table of "vistopa-cli" lives with its main(), which this test
+// does not link; the runs here give no bad operands and ask for no help.
+namespace vistopa::cli {
+int UsageError(std::string_view command, std::string_view problem) {
+  ADD_FAILURE() << "usage error of " << command << ": " << problem;
+  return 2;
+}
+int PrintCommandHelp(std::string_view command) {
+  ADD_FAILURE() << "help of " << command << " asked for";
+  return 0;
+}
+}  // namespace vistopa::cli
+
+namespace vistopa {
+namespace {
+
+namespace fs = std::filesystem;
+using crash::Model;
+using syscall_recorder::Faults;
+using test_files::ReadBytes;
+using test_files::WriteBytes;
+
+constexpr Model kModels[] = {Model::WeakPosix, Model::Ext4Ordered};
+
+// Text of n numbered diary lines, Cyrillic and CR LF, the last one without
+// a line break; long enough that a save spans several disk sectors.
+std::string DiaryText(int lines, std::string_view word) {
+  std::string text;
+  for (int i = 1; i <= lines; ++i) {
+    if (i > 1) text += "\r\n";
+    text += std::to_string(i) + ". \xD0\x94\xD0\xBD\xD0\xB5\xD0\xB2\xD0\xBD\xD0\xB8\xD0\xBA: ";
+    text += word;
+    text += " \xD1\x82\xD0\xBE\xD1\x87\xD0\xBA\xD0\xB0 55.7583333333333 37.6270833333333";
+  }
+  return text;
+}
+
+// A waypoint list: the header and n waypoints.
+LineList Waypoints(int n) {
+  LineList list;
+  SeedWaypointList(list);
+  for (int i = 1; i <= n; ++i) {
+    list.AppendLine(ComposeWaypointLine({std::to_string(i), "55." + std::to_string(100000 + i),
+                                         "37." + std::to_string(200000 + i),
+                                         "\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82 " + std::to_string(i)}));
+  }
+  return list;
+}
+
+// A recorded run, ready to explore: the folder before it, its calls and the
+// rules its states must keep.
+struct Recording {
+  crash::Snapshot before;
+  std::vector<syscall_recorder::Event> events;
+  crash::Check check;
+};
+
+// A folder "work" where the run happens, a folder "scratch" where the
+// explorer lays out each state, and room beside them.
+class CrashStates : public test_files::TempFolder {
+ public:
+  void SetUp() override {
+    test_files::TempFolder::SetUp();
+    dir_ = fs::canonical(dir_);
+    fs::create_directory(Work());
+    fs::create_directory(Scratch());
+  }
+  fs::path Work() const { return dir_ / "work"; }
+  fs::path Scratch() const { return dir_ / "scratch"; }
+
+  // The diary's close: two saves of the same text, as the close query and
+  // the close make them.
+  enum class Diary { FirstClose, Ordinary, BackupByLink, BackupByCopy };
+  Recording DiaryClose(Diary kind, Faults faults = {}) {
+    const std::string path = (Work() / "journal.vtp").string();
+    const bool hadOld = kind != Diary::FirstClose;
+    const bool backup = kind == Diary::BackupByLink || kind == Diary::BackupByCopy;
+    // An old diary with a byte that is no UTF-8 cannot be read faithfully,
+    // so the first save keeps it as journal.vtp.bak.
+    const std::string oldBytes =
+        DiaryText(8, "old") + (backup ? std::string("\r\n\xFF broken byte") : std::string());
+    const std::string newText = DiaryText(20, "new");
+    if (hadOld) WriteBytes(path, oldBytes);
+
+    DiaryStore store(path);
+    LineList loaded;
+    try {
+      store.LoadDiary(loaded);
+    } catch (const FileOpenError&) {
+      EXPECT_FALSE(hadOld);
+    }
+    // Across file systems no hard link can be made: the backup is a copy.
+    if (kind == Diary::BackupByCopy) faults.linkError = EXDEV;
+
+    Recording run;
+    run.before = crash::TakeSnapshot(Work());
+    syscall_recorder::Start(faults);
+    try {
+      store.SaveDiary(LineList(newText));
+      syscall_recorder::Mark("the close query's save returned");
+      store.SaveDiary(LineList(newText));
+      syscall_recorder::Mark("the close's save returned");
+    } catch (const FileError& e) {
+      ADD_FAILURE() << e.what();
+    }
+    run.events = syscall_recorder::Stop();
+    EXPECT_EQ(ReadBytes(path), newText);
+    if (backup) {
+      EXPECT_EQ(ReadBytes(Work() / "journal.vtp.bak"), oldBytes);
+    }
+
+    const std::string oldShown = loaded.Text();
+    run.check = [=](const crash::State& state, const fs::path& folder) -> std::string {
+      const fs::path file = folder / "journal.vtp";
+      const bool saved = state.marksPassed >= 1;
+      DiaryStore reader(file.string());
+      LineList shown;
+      const auto it = state.files.find("journal.vtp");
+      if (it == state.files.end()) {
+        if (hadOld) return "the diary is missing";
+        if (saved) return "the save returned, but there is no diary";
+        try {
+          reader.LoadDiary(shown);
+          return "LoadDiary read a diary that is not there";
+        } catch (const FileOpenError&) {
+          return "";
+        }
+      }
+      const bool isNew = it->second == newText;
+      const bool isOld = hadOld && it->second == oldBytes;
+      if (!isNew && !isOld) {
+        return "the diary (" + std::to_string(it->second.size()) +
+               " bytes) is neither the old text nor the new";
+      }
+      if (saved && !isNew) return "the save returned, but the diary is the old text";
+      try {
+        reader.LoadDiary(shown);
+      } catch (const FileError& e) {
+        return std::string("LoadDiary failed: ") + e.what();
+      }
+      if (shown.Text() != (isNew ? newText : oldShown)) return "LoadDiary shows another text";
+      if (backup && isNew) {
+        const auto bak = state.files.find("journal.vtp.bak");
+        if (bak == state.files.end()) return "the diary was replaced, but there is no backup";
+        if (bak->second != oldBytes) {
+          return "the diary was replaced, but the backup (" + std::to_string(bak->second.size()) +
+                 " bytes) is not the old diary";
+        }
+      }
+      return "";
+    };
+    return run;
+  }
+
+  // The window's "Создать файл точек *.wpt": the waypoint list written over
+  // the file of an earlier save (Button6Click calls LineList::WriteToFile).
+  Recording WindowWaypointSave() {
+    const fs::path path = Work() / "trip.wpt";
+    const std::string oldBytes = Waypoints(5).Text();
+    const LineList list = Waypoints(30);
+    WriteBytes(path, oldBytes);
+    Recording run;
+    run.before = crash::TakeSnapshot(Work());
+    syscall_recorder::Start();
+    try {
+      list.WriteToFile(path.string());
+      syscall_recorder::Mark("the save returned");
+    } catch (const FileError& e) {
+      ADD_FAILURE() << e.what();
+    }
+    run.events = syscall_recorder::Stop();
+    EXPECT_EQ(ReadBytes(path), list.Text());
+    const std::string newBytes = list.Text();
+    run.check = [=](const crash::State& state, const fs::path& folder) -> std::string {
+      const auto it = state.files.find("trip.wpt");
+      if (it == state.files.end()) return "the .wpt is missing";
+      const bool isNew = it->second == newBytes;
+      if (!isNew && it->second != oldBytes) {
+        return "the .wpt (" + std::to_string(it->second.size()) + " bytes) is neither old nor new";
+      }
+      if (state.marksPassed >= 1 && !isNew) return "the save returned, but the .wpt is old";
+      LineList read;
+      try {
+        if (!read.ReadFromFile((folder / "trip.wpt").string()).exact) return "read inexactly";
+      } catch (const FileError& e) {
+        return std::string("ReadFromFile failed: ") + e.what();
+      }
+      if (read.Text() != it->second) return "ReadFromFile gives other text";
+      return "";
+    };
+    return run;
+  }
+
+  // "vistopa-cli list FILE", run in this process: its exit status and what
+  // it printed.
+  std::pair<int, std::string> List(const fs::path& file) {
+    const fs::path capture = dir_ / "list-output";
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    const int out = ::open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::dup2(out, STDOUT_FILENO);
+    ::close(out);
+    const std::string name = file.string();
+    const std::string_view operands[] = {name};
+    const int status = cli::RunListCommand(operands);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    return {status, ReadBytes(capture)};
+  }
+
+  // "vistopa-cli wpt -o FILE" with waypoints on its standard input, making
+  // a new file.
+  Recording CliWaypointFile() {
+    const fs::path path = Work() / "out.wpt";
+    const fs::path input = dir_ / "input.tsv";
+    std::string lines;
+    for (int i = 1; i <= 30; ++i) {
+      lines += std::to_string(i) + "\t55." + std::to_string(300000 + i) + "\t37." +
+               std::to_string(400000 + i) + "\t\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82\n";
+    }
+    WriteBytes(input, lines);
+
+    Recording run;
+    run.before = crash::TakeSnapshot(Work());
+    std::fflush(stdin);
+    const int saved = ::dup(STDIN_FILENO);
+    const int in = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    ::dup2(in, STDIN_FILENO);
+    ::close(in);
+    const std::string name = path.string();
+    const std::string_view operands[] = {"-o", name};
+    syscall_recorder::Start();
+    EXPECT_EQ(cli::RunWptCommand(operands), 0);
+    syscall_recorder::Mark("wpt -o returned");
+    run.events = syscall_recorder::Stop();
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    const std::string newBytes = ReadBytes(path);
+
+    // What list says of the new file and of none, where the states will lie.
+    const fs::path where = Scratch() / "out.wpt";
+    const auto absent = List(where);
+    WriteBytes(where, newBytes);
+    const auto present = List(where);
+    fs::remove(where);
+    EXPECT_EQ(absent.first, 1);
+    EXPECT_EQ(present.first, 0);
+    EXPECT_NE(present.second.find("30\t55.300030\t37.400030\t"), std::string::npos);
+
+    run.check = [this, newBytes, absent, present](const crash::State& state,
+                                                  const fs::path& folder) -> std::string {
+      const auto it = state.files.find("out.wpt");
+      if (it == state.files.end() && state.marksPassed >= 1) {
+        return "wpt -o returned, but there is no file";
+      }
+      if (it != state.files.end() && it->second != newBytes) {
+        return "the file (" + std::to_string(it->second.size()) + " bytes) is not the new one";
+      }
+      if (List(folder / "out.wpt") != (it == state.files.end() ? absent : present)) {
+        return "list reads something else";
+      }
+      return "";
+    };
+    return run;
+  }
+
+  // An error report's lines appended to a log that already holds some.
+  Recording LogAppend() {
+    const fs::path path = Work() / DiagnosticLogName;
+    std::string old;
+    for (int i = 0; i < 6; ++i) {  // 822 bytes: the fourth new line crosses a sector boundary
+      old += "TApplication.HandleException \"x" + std::to_string(i) +
+             "\" is an invalid float\n  Stack trace:\n  #0 0x000055d1 in vistopa::TextToNumber "
+             "at numtext/numtext.cpp:120\n";
+    }
+    WriteBytes(path, old);
+    const std::vector<std::string> lines = {
+        "TApplication.HandleException Unable to open file \"journal.vtp\"", "  Stack trace:",
+        "  #0 0x000055d1c0a1b2c3 in vistopa::ReadWholeFile(std::string const&) at "
+        "storage/fileio.cpp:358",
+        "  #1 0x000055d1c0a1b9f0 in vistopa::LineList::ReadFromFile(std::string const&) at "
+        "storage/linelist.cpp:20",
+        "  #2 0x000055d1c0a1c111 in vistopa::DiaryStore::LoadDiary(vistopa::LineList&) at "
+        "diary/diary.cpp:150"};
+    const DiagnosticLog log(Work().string(), (dir_ / "fallback").string());
+    Recording run;
+    run.before = crash::TakeSnapshot(Work());
+    syscall_recorder::Start();
+    for (const std::string& line : lines) EXPECT_TRUE(log.AppendLine(line));
+    run.events = syscall_recorder::Stop();
+
+    run.check = [old, lines](const crash::State& state, const fs::path&) -> std::string {
+      const auto it = state.files.find(DiagnosticLogName);
+      if (it == state.files.end()) return "the log is missing";
+      const std::string& bytes = it->second;
+      if (bytes.compare(0, old.size(), old) != 0) return "the log's earlier lines changed";
+      std::string_view tail(bytes);
+      tail.remove_prefix(old.size());
+      std::size_t whole = 0;
+      while (whole < lines.size() && tail.size() > lines[whole].size() &&
+             tail.substr(0, lines[whole].size() + 1) == lines[whole] + "\n") {
+        tail.remove_prefix(lines[whole].size() + 1);
+        ++whole;
+      }
+      if (tail.empty()) return "";
+      if (whole == lines.size()) return "bytes after the last line";
+      // The next line, cut: a beginning of it. Where the file grew and its
+      // bytes did not follow (the weak model allows it; no append can
+      // prevent it), the rest of that line reads as zeros.
+      const std::string cut = lines[whole] + "\n";
+      if (tail.size() > cut.size()) {
+        return "line " + std::to_string(whole + 1) + " of the report is damaged before a later one";
+      }
+      std::size_t same = 0;
+      while (same < tail.size() && tail[same] == cut[same]) ++same;
+      for (std::size_t i = same; i < tail.size(); ++i) {
+        if (tail[i] != '\0') return "the cut line holds bytes that were never written there";
+      }
+      return "";
+    };
+    return run;
+  }
+
+  // Explores a run and prints its row of the table.
+  crash::Result Explore(const std::string& protocol, const Recording& run, Model model) {
+    const crash::Result r = crash::Explore(run.before, run.events, model, Scratch(), run.check);
+    std::cout << "| " << protocol << " | " << crash::ModelName(model) << " | " << r.recorded
+              << " / " << r.calls << " | " << r.states << " | " << r.broken << " |\n";
+    for (const std::string& b : r.firstBroken) std::cout << "    broken: " << b << "\n";
+    return r;
+  }
+};
+
+// The real saves, under both models: not one state breaks a rule.
+TEST_F(CrashStates, NoStateOfARealSaveBreaksARule) {
+  const struct {
+    const char* name;
+    std::function<Recording(CrashStates&)> record;
+  } protocols[] = {
+      {"diary close, no file yet", [](CrashStates& t) { return t.DiaryClose(Diary::FirstClose); }},
+      {"diary close", [](CrashStates& t) { return t.DiaryClose(Diary::Ordinary); }},
+      {"diary close, backup by hard link",
+       [](CrashStates& t) { return t.DiaryClose(Diary::BackupByLink); }},
+      {"diary close, backup by copy (EXDEV)",
+       [](CrashStates& t) { return t.DiaryClose(Diary::BackupByCopy); }},
+      {"window .wpt save over a file", [](CrashStates& t) { return t.WindowWaypointSave(); }},
+      {"wpt -o, new file", [](CrashStates& t) { return t.CliWaypointFile(); }},
+  };
+  std::cout << "| protocol | model | calls recorded / on the folder | states | broken |\n";
+  for (const auto& protocol : protocols) {
+    for (const auto& entry : fs::directory_iterator(Work())) fs::remove_all(entry.path());
+    const Recording run = protocol.record(*this);
+    for (const Model model : kModels) {
+      SCOPED_TRACE(std::string(protocol.name) + ", " + crash::ModelName(model));
+      const crash::Result r = Explore(protocol.name, run, model);
+      EXPECT_GT(r.calls, 0u);
+      EXPECT_GT(r.states, r.calls);
+      EXPECT_EQ(r.broken, 0u);
+    }
+  }
+}
+
+// Regression: the log's lines were appended without a flush, so on a file
+// system that orders nothing without one, a crash could keep a later line of
+// a report and lose an earlier one, leaving a hole of zeros inside the log.
+TEST_F(CrashStates, ALogLineReachesTheDiskBeforeTheNextIsAppended) {
+  const Recording run = LogAppend();
+  for (const Model model : kModels) {
+    SCOPED_TRACE(crash::ModelName(model));
+    const crash::Result r = Explore("log append", run, model);
+    EXPECT_GT(r.states, 5u);  // at least each of the five lines whole
+    EXPECT_EQ(r.broken, 0u);
+  }
+}
+
+Faults Planted(int Faults::*which, int number) {
+  Faults f;
+  f.*which = number;
+  return f;
+}
+
+// Faults planted in the real saves: while the real code runs, the
+// recorder's wrappers drop a flush (the call succeeds and flushes nothing)
+// or make it only after the next rename. The explorer must find a state that
+// breaks a rule under the weak model. Under ext4 some stay hidden, and the
+// reasons are the file system's: a rename over an existing file brings the
+// renamed file's bytes (auto_da_alloc), and the journal keeps a hard link
+// made before a rename.
+TEST_F(CrashStates, EveryPlantedFaultIsFound) {
+  const struct {
+    const char* name;
+    Diary diary;
+    Faults faults;
+    bool ext4Finds;
+    const char* rule;  // what the first broken state breaks
+  } planted[] = {
+      {"no flush of the temporary file, first close", Diary::FirstClose,
+       Planted(&Faults::dropFileFlush, 0), true, "is neither the old text nor the new"},
+      {"no flush of the temporary file, over a diary", Diary::Ordinary,
+       Planted(&Faults::dropFileFlush, 0), false, "is neither the old text nor the new"},
+      {"no flush of the folder after the rename", Diary::Ordinary,
+       Planted(&Faults::dropFolderFlush, 0), true, "the save returned, but the diary is the old"},
+      {"rename before the temporary file's flush, first close", Diary::FirstClose,
+       Planted(&Faults::deferFileFlush, 0), true, "is neither the old text nor the new"},
+      {"rename before the temporary file's flush, over a diary", Diary::Ordinary,
+       Planted(&Faults::deferFileFlush, 0), false, "is neither the old text nor the new"},
+      {"the backup copy's flush after the rename", Diary::BackupByCopy,
+       Planted(&Faults::deferFileFlush, 0), true, "is not the old diary"},
+      {"the backup link's folder flush after the rename", Diary::BackupByLink,
+       Planted(&Faults::deferFolderFlush, 0), false, "there is no backup"},
+  };
+  std::cout << "| planted fault | model | calls recorded / on the folder | states | broken |\n";
+  for (const auto& p : planted) {
+    for (const auto& entry : fs::directory_iterator(Work())) fs::remove_all(entry.path());
+    const Recording run = DiaryClose(p.diary, p.faults);
+    for (const Model model : kModels) {
+      SCOPED_TRACE(std::string(p.name) + ", " + crash::ModelName(model));
+      const crash::Result r = Explore(p.name, run, model);
+      const bool found = r.broken > 0;
+      EXPECT_EQ(found, model == Model::WeakPosix || p.ext4Finds);
+      if (found) {
+        ASSERT_FALSE(r.firstBroken.empty());
+        EXPECT_NE(r.firstBroken.front().find("crash after call"), std::string::npos);
+        EXPECT_NE(r.firstBroken.front().find(p.rule), std::string::npos) << r.firstBroken.front();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vistopa
