@@ -31,10 +31,14 @@ const std::string_view WptUsage =
     "                      a line per waypoint, CR LF after each) replaces FILE whole,\n"
     "                      or goes to standard output. A bad line is reported as\n"
     "                      \"ERROR: line N: ...\" and then nothing is written.\n"
+    "                      A comma ends an OziExplorer field: a field with one is\n"
+    "                      written as typed (as the window writes it) with a\n"
+    "                      \"WARNING: line N: ...\" on standard error, exit 0.\n"
     "                      --encoding cp1251: the file in Windows-1251 (OziExplorer\n"
-    "                      on a Russian Windows) instead of UTF-8. --format gpx: a\n"
-    "                      GPX 1.1 file instead, latitude and longitude read as\n"
-    "                      coord reads them; e.g.\n"
+    "                      on a Russian Windows) instead of UTF-8; a comma in a\n"
+    "                      field is an error there. --format gpx: a GPX 1.1 file\n"
+    "                      instead, latitude and longitude read as coord reads\n"
+    "                      them, a character that XML 1.0 forbids an error; e.g.\n"
     "                      printf '7\\t55°45′N\\t37°37′E\\tМост\\n' | vistopa-cli wpt --format "
     "gpx\n";
 
