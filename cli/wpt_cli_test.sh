@@ -241,11 +241,11 @@ case "$case_name" in
     # A comma ends an OziExplorer field: with --encoding cp1251 (made for
     # OziExplorer) it is an error naming the line and the fields, and
     # nothing is written, neither a new file nor over an old one.
-    printf '7\t55.7539\t37.6208\tМост, река\n8\t1\t2\tok\n9,1\t1,5\t2\tx\n' > in.tsv
+    printf '7\t55.7539\t37.6208\tМост, река\n8\t1\t2\tok\n9,1\t1,5\t2,5\tx\n' > in.tsv
     "$cli" wpt --encoding cp1251 -o new.wpt < in.tsv 2> err.txt
     expect_status 1 $? "wpt --encoding cp1251 with commas"
     printf '%s\n' 'ERROR: line 1: a comma in the description: OziExplorer would end the field there' \
-      'ERROR: line 3: a comma in the number and the latitude: OziExplorer would end the field there' > want.txt
+      'ERROR: line 3: a comma in the number, the latitude and the longitude: OziExplorer would end the field there' > want.txt
     expect_same_bytes want.txt err.txt
     [ ! -e new.wpt ] || fail "a file was written"
     printf 'old' > old.wpt
@@ -265,7 +265,7 @@ case "$case_name" in
     expect_same_bytes want.txt err.txt
     "$cli" wpt --encoding utf-8 < in.tsv > /dev/null 2> err.txt
     expect_status 0 $? "wpt --encoding utf-8 with commas"
-    [ "$(grep -c '^WARNING: line 3: a comma in the number and the latitude:' err.txt)" -eq 1 ] &&
+    [ "$(grep -c '^WARNING: line 3: a comma in the number, the latitude and the longitude:' err.txt)" -eq 1 ] &&
       [ "$(wc -l < err.txt)" -eq 2 ] || fail "not one warning per line: $(cat err.txt)"
     # GPX has no such separator: no warning.
     "$cli" wpt --format gpx < in.tsv > /dev/null 2> err.txt
