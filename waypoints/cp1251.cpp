@@ -82,8 +82,7 @@ bool ReadsAsUtf8(std::string_view line) {
       continue;
     }
     const std::size_t length = Utf8Length(lead);
-    if (lead >= 0xC0 && length <= line.size() - i &&
-        ValidUtf8PrefixLength(line.substr(i, length)) == length) {
+    if (length <= line.size() - i && ValidUtf8PrefixLength(line.substr(i, length)) == length) {
       ++characters;
       i += length;
     } else {

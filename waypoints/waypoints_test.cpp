@@ -294,6 +294,7 @@ TEST(EncodingGuess, DamagedUtf8IsNeitherUtf8NorCp1251) {
       {"\xCB\xB8\xE4 \xED\xE0 \xF0\xE5\xEA\xE5", Kind::kCp1251, 0},
       {"a\n" + most + "\n" + most.substr(0, 7) + ",x\n", Kind::kDamagedUtf8, 3},  // a cut "т"
       {"a\nb\n" + most + "\xE2\x84\n", Kind::kDamagedUtf8, 3},                    // a cut "№"
+      {"a\n" + most.substr(0, 4) + "\xD1", Kind::kDamagedUtf8, 2},  // "Мо" and a cut letter
       // UTF-8 with a cp1251 line: the line of UTF-8 text tells
       {"\xCC\xEE\xF1\xF2\n" + most + "\n", Kind::kDamagedUtf8, 1},
       // a byte-order mark is UTF-8 text
