@@ -13,7 +13,6 @@
 #include "cli/usage.h"
 #include "storage/fileio.h"
 #include "storage/linelist.h"
-#include "storage/utf8.h"
 #include "waypoints/cp1251.h"
 #include "waypoints/ozidatum.h"
 #include "waypoints/waypoints.h"
@@ -23,15 +22,19 @@ namespace vistopa::cli {
 const std::string_view ListUsage =
     "  list [--encoding utf-8|cp1251] [FILE...]\n"
     "                      the waypoints of OziExplorer waypoint files (version 1.0\n"
-    "                      or 1.1, CR LF or LF line ends; valid UTF-8 is read as\n"
-    "                      UTF-8, anything else as cp1251, unless --encoding says),\n"
-    "                      or of standard input, one line each: number, latitude,\n"
-    "                      longitude and description, separated by tabs, as wpt\n"
-    "                      takes them. The datum on line 2 must be WGS 84 (read as\n"
-    "                      it is) or Pulkovo 1942 (shifted to WGS 84 as OziExplorer\n"
-    "                      shifts it, printed with nine decimals); any other is an\n"
-    "                      error. A bad line prints \"ERROR: FILE: line N: ...\"\n"
-    "                      in its place; e.g.\n"
+    "                      or 1.1, CR LF or LF line ends), or of standard input, one\n"
+    "                      line each: number, latitude, longitude and description,\n"
+    "                      separated by tabs, as wpt takes them. A bad line prints\n"
+    "                      \"ERROR: FILE: line N: ...\" in its place. The datum on\n"
+    "                      line 2 must be WGS 84 (read as it is) or Pulkovo 1942\n"
+    "                      (shifted to WGS 84 as OziExplorer shifts it, printed with\n"
+    "                      nine decimals); any other is an error. Unless\n"
+    "                      --encoding says, valid UTF-8 is read as UTF-8, other bytes\n"
+    "                      as cp1251; but a file that is not valid UTF-8 and has a\n"
+    "                      line of UTF-8 text (UTF-8 characters of two to four bytes,\n"
+    "                      at least as many as the bytes above 7F that belong to\n"
+    "                      none) is damaged UTF-8: an error names its first line\n"
+    "                      that is not UTF-8, and nothing of it is listed; e.g.\n"
     "                      vistopa-cli list trip.wpt | vistopa-cli wpt -o copy.wpt\n";
 
 namespace {
@@ -81,7 +84,13 @@ class Lister {
 
 bool Lister::List(std::string_view name, std::string bytes, Encoding encoding) {
   if (encoding == Encoding::kDetect) {
-    encoding = ValidUtf8PrefixLength(bytes) == bytes.size() ? Encoding::kUtf8 : Encoding::kCp1251;
+    const EncodingGuess guess = GuessEncoding(bytes);
+    if (guess.kind == EncodingGuess::Kind::kDamagedUtf8) {
+      return Error(name, guess.firstBadLine,
+                   "not valid UTF-8, in a file of UTF-8 text (damaged?); --encoding cp1251 "
+                   "reads it as cp1251");
+    }
+    encoding = guess.kind == EncodingGuess::Kind::kUtf8 ? Encoding::kUtf8 : Encoding::kCp1251;
   }
   if (encoding == Encoding::kCp1251) {
     try {

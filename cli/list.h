@@ -1,5 +1,8 @@
 // vistopa-cli list: the waypoints of OziExplorer waypoint files, as the
-// tab-separated lines that vistopa-cli wpt takes.
+// tab-separated lines that vistopa-cli wpt takes. Without --encoding, a file
+// is read as GuessEncoding (waypoints/cp1251.h) finds it: valid UTF-8 as
+// UTF-8, a file with a line of UTF-8 text but bytes that are no UTF-8 not at
+// all (damaged UTF-8: an error naming its first such line), others as cp1251.
 #pragma once
 
 #include <span>

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "cli/stream.h"
@@ -30,10 +31,14 @@ const std::string_view WptUsage =
     "                      a line per waypoint, CR LF after each) replaces FILE whole,\n"
     "                      or goes to standard output. A bad line is reported as\n"
     "                      \"ERROR: line N: ...\" and then nothing is written.\n"
+    "                      A comma ends an OziExplorer field: a field with one is\n"
+    "                      written as typed (as the window writes it) with a\n"
+    "                      \"WARNING: line N: ...\" on standard error, exit 0.\n"
     "                      --encoding cp1251: the file in Windows-1251 (OziExplorer\n"
-    "                      on a Russian Windows) instead of UTF-8. --format gpx: a\n"
-    "                      GPX 1.1 file instead, latitude and longitude read as\n"
-    "                      coord reads them; e.g.\n"
+    "                      on a Russian Windows) instead of UTF-8; a comma in a\n"
+    "                      field is an error there. --format gpx: a GPX 1.1 file\n"
+    "                      instead, latitude and longitude read as coord reads\n"
+    "                      them, a character that XML 1.0 forbids an error; e.g.\n"
     "                      printf '7\\t55°45′N\\t37°37′E\\tМост\\n' | vistopa-cli wpt --format "
     "gpx\n";
 
@@ -46,9 +51,12 @@ struct WptOptions {
   bool help = false;
 };
 
-void ReportError(std::string_view message) {
-  std::fprintf(stderr, "ERROR: %.*s\n", static_cast<int>(message.size()), message.data());
+// One line on standard error.
+void Report(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
+
+void ReportError(std::string_view message) { Report("ERROR: " + std::string(message)); }
 
 // Takes the value of an option that may be given once; an error text when it
 // cannot.
@@ -124,6 +132,28 @@ std::optional<std::string> ParseEntry(std::string_view line, WaypointEntry& entr
   return std::nullopt;
 }
 
+// The entry's texts that hold a comma, for a message ("the latitude and the
+// description"), or an empty text when none does. OziExplorer, GPSBabel and
+// any other reader of the format end a field at a comma.
+std::string FieldsWithComma(const WaypointEntry& entry) {
+  const std::pair<std::string_view, const std::string*> fields[] = {
+      {"number", &entry.PointNumber},
+      {"latitude", &entry.Latitude},
+      {"longitude", &entry.Longitude},
+      {"description", &entry.Description}};
+  std::vector<std::string_view> names;
+  for (const auto& [name, text] : fields) {
+    if (text->find(',') != std::string::npos) names.push_back(name);
+  }
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) list += i + 1 == names.size() ? " and " : ", ";
+    list += "the ";
+    list += names[i];
+  }
+  return list;
+}
+
 // The GPX waypoint of an entry, or the reason why there is none.
 std::optional<std::string> ToGpx(const WaypointEntry& entry, const NumberTextSettings& settings,
                                  std::vector<GpxWaypoint>& out) {
@@ -134,8 +164,8 @@ std::optional<std::string> ToGpx(const WaypointEntry& entry, const NumberTextSet
   } catch (const CoordinateError& e) {
     return e.message();
   }
-  if (auto problem = GpxTextProblem(entry.PointNumber)) return problem;
-  if (auto problem = GpxTextProblem(entry.Description)) return problem;
+  if (auto problem = GpxTextProblem(entry.PointNumber)) return "in the number, " + *problem;
+  if (auto problem = GpxTextProblem(entry.Description)) return "in the description, " + *problem;
   w.name = entry.PointNumber;
   w.description = entry.Description;
   out.push_back(std::move(w));
@@ -153,15 +183,18 @@ int Emit(const WptOptions& options, const LineList* list, std::string_view bytes
         ReplaceFileContents(*options.outputFile, bytes);
       }
     } else {
+      // A failed write is an OutputError, reported as for every subcommand.
       OutputBuffer out(STDOUT_FILENO);
       out.Append(bytes);
-      try {
-        out.Flush();
-      } catch (const std::system_error&) {
-        throw FileWriteError();
-      }
+      out.Flush();
     }
-  } catch (const std::runtime_error& e) {  // FileCreateError, FileWriteError
+  } catch (const FileWriteError& e) {
+    std::string message = "vistopa-cli: write error: \"" + *options.outputFile + "\": ";
+    message += e.error() != 0 ? std::generic_category().message(e.error()) : e.what();
+    message += '\n';
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    return 1;
+  } catch (const FileCreateError& e) {
     ReportError(e.what());
     return 1;
   }
@@ -175,6 +208,7 @@ int RunWptCommand(std::span<const std::string_view> operands) {
   if (const auto problem = ParseOptions(operands, options)) return UsageError("wpt", *problem);
   if (options.help) return PrintCommandHelp("wpt");
   const bool gpx = options.format == "gpx";
+  const bool cp1251 = options.encoding == "cp1251";
   const NumberTextSettings settings = WindowNumberTextSettings();
 
   LineList list;
@@ -188,6 +222,17 @@ int RunWptCommand(std::span<const std::string_view> operands) {
     for (unsigned long number = 1; in.Next(line); ++number) {
       auto problem = ParseEntry(line, entry);
       if (!problem && gpx) problem = ToGpx(entry, settings, gpxWaypoints);
+      if (!problem && !gpx) {
+        if (const std::string commas = FieldsWithComma(entry); !commas.empty()) {
+          if (cp1251) {
+            problem = "a comma in " + commas + ": OziExplorer would end the field there";
+          } else {
+            // The window's bytes, kept; but the file does not read back as typed.
+            Report("WARNING: line " + std::to_string(number) + ": a comma in " + commas +
+                   ": OziExplorer and other readers end the field there");
+          }
+        }
+      }
       if (problem) {
         ReportError("line " + std::to_string(number) + ": " + *problem);
         allGood = false;
@@ -202,7 +247,7 @@ int RunWptCommand(std::span<const std::string_view> operands) {
   if (!allGood) return 1;  // nothing is written for a batch with a bad line
 
   if (gpx) return Emit(options, nullptr, GpxDocument(gpxWaypoints, "vistopa-cli " VISTOPA_VERSION));
-  if (options.encoding != "cp1251") return Emit(options, &list, list.Text());
+  if (!cp1251) return Emit(options, &list, list.Text());
   try {
     return Emit(options, nullptr, Utf8ToCp1251(list.Text()));
   } catch (const EncodingError& e) {

@@ -87,20 +87,33 @@ case "$case_name" in
     ;;
 
   write_error)
-    "$cli" wpt -o missing/x.wpt < "$data/batch.tsv" 2> err.txt
+    "$cli" wpt -o missing/x.wpt < "$data/interop.tsv" 2> err.txt
     expect_status 1 $? "wpt -o into a missing folder"
     [ "$(cat err.txt)" = 'ERROR: Unable to create file "missing/x.wpt"' ] ||
       fail "unexpected message: $(cat err.txt)"
     mkdir folder
-    "$cli" wpt -o folder < "$data/batch.tsv" 2> err.txt
+    "$cli" wpt -o folder < "$data/interop.tsv" 2> err.txt
     expect_status 1 $? "wpt -o onto a folder"
     [ "$(cat err.txt)" = 'ERROR: Unable to create file "folder"' ] ||
       fail "unexpected message: $(cat err.txt)"
-    if [ -w /dev/full ]; then
-      "$cli" wpt < "$data/batch.tsv" > /dev/full 2> err.txt
-      expect_status 1 $? "wpt onto a full device"
-      [ "$(cat err.txt)" = 'ERROR: Stream write error' ] || fail "unexpected message: $(cat err.txt)"
-    fi
+    ;;
+
+  write_error_without_reason)
+    # Every failed write says why, in the one form of all subcommands (wpt
+    # said "ERROR: Stream write error"). The input holds no comma, so the
+    # message is all that standard error gets.
+    [ -w /dev/full ] || { echo "/dev/full is not writable here"; exit 77; }
+    full="No space left on device"
+    for args in "wpt" "wpt --encoding cp1251" "wpt --format gpx" "wpt -o /dev/full" "list -"; do
+      read -ra argv <<< "$args"
+      input="$data/interop.tsv"
+      [[ $args == list* ]] && input="$data/batch.wpt"
+      "$cli" "${argv[@]}" < "$input" > /dev/full 2> err.txt
+      expect_status 1 $? "$args onto a full device"
+      want="vistopa-cli: write error: $full"
+      [[ $args == *-o* ]] && want="vistopa-cli: write error: \"/dev/full\": $full"
+      [ "$(cat err.txt)" = "$want" ] || fail "$args onto a full device: $(cat err.txt)"
+    done
     ;;
 
   usage_errors)
@@ -134,6 +147,17 @@ case "$case_name" in
     grep -q $'\xCA\xF0\xE0\xF1\xED\xE0\xFF \xEF\xEB\xEE\xF9\xE0\xE4\xFC' points.wpt ||
       fail "no cp1251 bytes in the file"
     gpsbabel_gives_back "$data/interop.tsv" -i ozi,codec=windows-1251 -f points.wpt
+    # What --encoding cp1251 writes, GPSBabel's OziExplorer reader reads as
+    # typed: guillemets, semicolons, apostrophes, "№", "ё" and the fields
+    # after them. (It trims blanks around a field and gives an empty
+    # description the name, so the texts here have neither; the check of
+    # its CSV output cannot take double quotes.)
+    printf '%s\n' $'1\t55.1\t37.1\t«Мост» на реке' $'2\t-55.2\t-37.2\tДом №5; вход со двора' \
+      $'Ёлка\t0.5\t0.001\tO\'Brien | Пётр' $'4\t55.75\t37.62\tx' > in.tsv
+    "$cli" wpt --encoding cp1251 -o more.wpt < in.tsv 2> err.txt
+    expect_status 0 $? "wpt --encoding cp1251"
+    [ ! -s err.txt ] || fail "wpt said: $(cat err.txt)"
+    gpsbabel_gives_back in.tsv -i ozi,codec=windows-1251 -f more.wpt
     ;;
 
   gpsbabel_reads_gpx)
@@ -176,7 +200,8 @@ case "$case_name" in
     expect_status 0 $? "list batch.wpt"
     "$cli" wpt < batch.tsv > again.wpt
     expect_same_bytes "$data/batch.wpt" again.wpt
-    "$cli" wpt --encoding cp1251 < "$data/batch.tsv" > cp.wpt
+    # (cp1251 is for OziExplorer, which takes no comma in a field.)
+    "$cli" wpt --encoding cp1251 < "$data/interop.tsv" > cp.wpt
     "$cli" list cp.wpt | "$cli" wpt --encoding cp1251 > cp-again.wpt
     expect_status 0 $? "list cp.wpt | wpt --encoding cp1251"
     expect_same_bytes cp.wpt cp-again.wpt
@@ -185,7 +210,8 @@ case "$case_name" in
     expect_same_bytes batch.tsv lf.tsv
     # Several files one after the other; standard input as "-".
     "$cli" list "$data/batch.wpt" - < cp.wpt > two.tsv
-    cat batch.tsv batch.tsv > want.tsv
+    "$cli" list cp.wpt > cp.tsv
+    cat batch.tsv cp.tsv > want.tsv
     expect_same_bytes want.tsv two.tsv
     # --encoding overrides the guess: these cp1251 bytes are valid UTF-8 too.
     printf 'OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nmagellan\r\n1,1,  2,  3,0,  0, 0, 3,         0,     65535,\xD0\xA0, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n' > both.wpt
@@ -209,6 +235,106 @@ case "$case_name" in
       awk -F'\t' '{ printf "%s\t%.6f\t%.6f\t%s\n", $1, $2, $3, $4 }' "$f.tsv" > got.tsv
       cmp -s want.tsv got.tsv || { fail "list $f"; diff want.tsv got.tsv >&2; }
     done
+    ;;
+
+  cp1251_comma_splits_the_field)
+    # A comma ends an OziExplorer field: with --encoding cp1251 (made for
+    # OziExplorer) it is an error naming the line and the fields, and
+    # nothing is written, neither a new file nor over an old one.
+    printf '7\t55.7539\t37.6208\tМост, река\n8\t1\t2\tok\n9,1\t1,5\t2,5\tx\n' > in.tsv
+    "$cli" wpt --encoding cp1251 -o new.wpt < in.tsv 2> err.txt
+    expect_status 1 $? "wpt --encoding cp1251 with commas"
+    printf '%s\n' 'ERROR: line 1: a comma in the description: OziExplorer would end the field there' \
+      'ERROR: line 3: a comma in the number, the latitude and the longitude: OziExplorer would end the field there' > want.txt
+    expect_same_bytes want.txt err.txt
+    [ ! -e new.wpt ] || fail "a file was written"
+    printf 'old' > old.wpt
+    "$cli" wpt --encoding cp1251 -o old.wpt < in.tsv 2> /dev/null
+    expect_status 1 $? "wpt --encoding cp1251 with commas over a file"
+    [ "$(cat old.wpt)" = old ] || fail "an existing file was changed"
+    [ "$(ls -A)" = "$(printf 'err.txt\nin.tsv\nold.wpt\nwant.txt')" ] || fail "files left: $(ls -A)"
+    "$cli" wpt --encoding cp1251 < in.tsv > out.wpt 2> /dev/null
+    [ ! -s out.wpt ] || fail "output written for a batch with commas"
+    # The default output keeps the window's bytes and says once per line
+    # which fields other readers split; exit 0.
+    "$cli" wpt -o utf8.wpt < "$data/batch.tsv" 2> err.txt
+    expect_status 0 $? "wpt with commas"
+    expect_same_bytes "$data/batch.wpt" utf8.wpt
+    printf '%s\n' 'WARNING: line 3: a comma in the description: OziExplorer and other readers end the field there' \
+      'WARNING: line 4: a comma in the latitude: OziExplorer and other readers end the field there' > want.txt
+    expect_same_bytes want.txt err.txt
+    "$cli" wpt --encoding utf-8 < in.tsv > /dev/null 2> err.txt
+    expect_status 0 $? "wpt --encoding utf-8 with commas"
+    [ "$(grep -c '^WARNING: line 3: a comma in the number, the latitude and the longitude:' err.txt)" -eq 1 ] &&
+      [ "$(wc -l < err.txt)" -eq 2 ] || fail "not one warning per line: $(cat err.txt)"
+    # GPX has no such separator: no warning.
+    "$cli" wpt --format gpx < in.tsv > /dev/null 2> err.txt
+    expect_status 0 $? "wpt --format gpx with commas"
+    [ ! -s err.txt ] || fail "GPX warned: $(cat err.txt)"
+    ;;
+
+  gpx_text_xml_forbids)
+    # A character that XML 1.0 forbids in a name or description makes
+    # GPSBabel and every XML reader refuse the whole file: an error naming
+    # the line, and nothing written.
+    printf '1\t1\t2\tok\n2\t1\t2\tbad \xEF\xBF\xBE\n\x1F\t1\t2\tx\n4\t1\t2\t\xEF\xBF\xBF\n' > in.tsv
+    printf 'old' > old.gpx
+    "$cli" wpt --format gpx -o old.gpx < in.tsv 2> err.txt
+    expect_status 1 $? "wpt --format gpx with U+FFFE"
+    printf '%s\n' 'ERROR: line 2: in the description, U+FFFE cannot be written in GPX' \
+      'ERROR: line 3: in the number, U+001F cannot be written in GPX' \
+      'ERROR: line 4: in the description, U+FFFF cannot be written in GPX' > want.txt
+    expect_same_bytes want.txt err.txt
+    [ "$(cat old.gpx)" = old ] || fail "an existing file was changed"
+    "$cli" wpt --format gpx < in.tsv > out.gpx 2> /dev/null
+    [ ! -s out.gpx ] || fail "output written for a bad batch"
+    # Characters next to the forbidden ones are written, and read back.
+    printf '1\t1\t2\t\xEF\xBF\xBD \x7F \xEE\x80\x80 \xF4\x8F\xBF\xBF\n' > in.tsv
+    "$cli" wpt --format gpx -o ok.gpx < in.tsv
+    expect_status 0 $? "wpt --format gpx with U+FFFD, U+007F, U+E000, U+10FFFF"
+    if command -v xmllint > /dev/null; then
+      xmllint --noout ok.gpx || fail "the GPX file is not well-formed XML"
+    fi
+    if command -v gpsbabel > /dev/null; then
+      gpsbabel_gives_back in.tsv -i gpx -f ok.gpx
+    fi
+    ;;
+
+  list_damaged_utf8_read_as_cp1251)
+    # A UTF-8 file with one cut character was read as cp1251, every Cyrillic
+    # text of it garbled, exit 0. It is damaged UTF-8: an error naming the
+    # file and its first line that is not UTF-8; nothing of it is listed.
+    head='OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nmagellan\r\n'
+    mid=',0,  0, 0, 3,         0,     65535,'
+    tail=', 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n'
+    printf "${head}1,1,  2,  3${mid}Мост${tail}2,2,  2,  3${mid}Мос\xD1${tail}3,3,  2,  3${mid}ok${tail}" > cut.wpt
+    "$cli" list cut.wpt > out.txt
+    expect_status 1 $? "list of a damaged UTF-8 file"
+    printf 'ERROR: cut.wpt: line 6: not valid UTF-8, in a file of UTF-8 text (damaged?); --encoding cp1251 reads it as cp1251\n' > want.txt
+    expect_same_bytes want.txt out.txt
+    # --encoding says how: UTF-8 lists the good lines and reports the bad
+    # one; cp1251 reads every byte as cp1251, as asked.
+    "$cli" list --encoding utf-8 cut.wpt > out.txt
+    expect_status 1 $? "list --encoding utf-8 of a damaged file"
+    printf '1\t2\t3\tМост\nERROR: cut.wpt: line 6: not valid UTF-8\n3\t2\t3\tok\n' > want.txt
+    expect_same_bytes want.txt out.txt
+    "$cli" list --encoding cp1251 cut.wpt > out.txt
+    expect_status 0 $? "list --encoding cp1251 of a damaged file"
+    [ "$(sed -n 1p out.txt)" = $'1\t2\t3\tРњРѕСЃС‚' ] || fail "--encoding cp1251: $(cat out.txt)"
+    # Damage in the header counts too, and the next file is still listed.
+    printf "OziExplorer Waypoint File Version 1.1\r\nWGS 84 \xD0\r\nReserved 2\r\nmagellan\r\n1,1,  2,  3${mid}Мост${tail}" > header.wpt
+    "$cli" list header.wpt "$data/batch.wpt" > out.txt
+    expect_status 1 $? "list of a file damaged in its header"
+    { printf 'ERROR: header.wpt: line 2: not valid UTF-8, in a file of UTF-8 text (damaged?); --encoding cp1251 reads it as cp1251\n'
+      "$cli" list "$data/batch.wpt"; } > want.txt
+    expect_same_bytes want.txt out.txt
+    # cp1251 files are read as before, though "Пётр" and "ТЁ" hold byte
+    # pairs that are UTF-8.
+    printf "${head}1,1,  2,  3${mid}\xCF\xB8\xF2\xF0${tail}2,2,  2,  3${mid}\xC4\xCE\xCC \xD2\xA8\xCF\xCB\xDB\xC9${tail}" > cp.wpt
+    "$cli" list cp.wpt > out.txt
+    expect_status 0 $? "list of a cp1251 file"
+    printf '1\t2\t3\tПётр\n2\t2\t3\tДОМ ТЁПЛЫЙ\n' > want.txt
+    expect_same_bytes want.txt out.txt
     ;;
 
   list_bad_lines)

@@ -91,6 +91,12 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Throws FileWriteError with errno, read before anything can change it.
+[[noreturn]] void ThrowWriteError() {
+  const int error = errno;
+  throw FileWriteError(error);
+}
+
 // A FIFO or a character device cannot be replaced by a rename: it is written
 // in place. The open never waits: a FIFO that no process reads is refused at
 // once (ENXIO) instead of waiting for a reader. Once open, the bytes go out
@@ -106,7 +112,7 @@ void WriteInPlace(const std::string& fileName, std::string_view bytes) {
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     throw FileCreateError(fileName);
   }
-  if (!WriteAll(fd.get(), bytes)) throw FileWriteError();
+  if (!WriteAll(fd.get(), bytes)) ThrowWriteError();
 }
 
 // The temporary file of one save, created afresh and locked by this process.
@@ -187,7 +193,7 @@ FileOpenError::FileOpenError(std::string_view fileName)
 FileCreateError::FileCreateError(std::string_view fileName)
     : FileError(Quoted("Unable to create file \"", fileName)) {}
 
-FileWriteError::FileWriteError() : FileError("Stream write error") {}
+FileWriteError::FileWriteError(int error) : FileError("Stream write error"), error_(error) {}
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -260,12 +266,12 @@ void ReplaceFileContents(const std::string& fileName, std::string_view bytes) {
     }
   }
 
-  if (!WriteAll(temporary.fd(), bytes)) throw FileWriteError();
-  if (::fsync(temporary.fd()) != 0) throw FileWriteError();
+  if (!WriteAll(temporary.fd(), bytes)) ThrowWriteError();
+  if (::fsync(temporary.fd()) != 0) ThrowWriteError();
   if (!temporary.Commit(targetName)) throw FileCreateError(fileName);
   // Makes the rename itself durable. Some file systems cannot sync a folder
   // and say EINVAL; the file's bytes are on the disk then all the same.
-  if (::fsync(folder.get()) != 0 && errno != EINVAL) throw FileWriteError();
+  if (::fsync(folder.get()) != 0 && errno != EINVAL) ThrowWriteError();
 }
 
 std::string ReadWholeFile(const std::string& fileName) {

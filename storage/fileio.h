@@ -66,10 +66,15 @@ class FileCreateError : public FileError {
  public:
   explicit FileCreateError(std::string_view fileName);
 };
-// "Stream write error"
+// "Stream write error". error() is the errno of the write or flush that
+// failed (0 when unknown), for callers that say why.
 class FileWriteError : public FileError {
  public:
-  FileWriteError();
+  explicit FileWriteError(int error = 0);
+  int error() const { return error_; }
+
+ private:
+  int error_;
 };
 
 // Writes all of bytes to fd, going on after partial writes and interrupted

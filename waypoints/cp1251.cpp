@@ -2,10 +2,13 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+
+#include "storage/utf8.h"
 
 namespace vistopa {
 
@@ -66,7 +69,46 @@ std::size_t Utf8Length(unsigned char lead) {
   return 1;
 }
 
+// Whether a line (without its LF) reads as UTF-8 text: it holds UTF-8
+// characters of two to four bytes, at least as many as bytes above 7F that
+// belong to none.
+bool ReadsAsUtf8(std::string_view line) {
+  std::size_t characters = 0;
+  std::size_t stray = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    const auto lead = static_cast<unsigned char>(line[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = Utf8Length(lead);
+    if (length <= line.size() - i && ValidUtf8PrefixLength(line.substr(i, length)) == length) {
+      ++characters;
+      i += length;
+    } else {
+      ++stray;
+      ++i;
+    }
+  }
+  return characters > 0 && characters >= stray;
+}
+
 }  // namespace
+
+EncodingGuess GuessEncoding(std::string_view bytes) {
+  const std::size_t valid = ValidUtf8PrefixLength(bytes);
+  if (valid == bytes.size()) return {EncodingGuess::Kind::kUtf8, 0};
+  for (std::size_t start = 0; start < bytes.size();) {
+    const std::size_t lf = std::min(bytes.find('\n', start), bytes.size());
+    if (ReadsAsUtf8(bytes.substr(start, lf - start))) {
+      const std::string_view before = bytes.substr(0, valid);
+      return {EncodingGuess::Kind::kDamagedUtf8,
+              1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'))};
+    }
+    start = lf + 1;
+  }
+  return {EncodingGuess::Kind::kCp1251, 0};
+}
 
 std::string Utf8ToCp1251(std::string_view utf8) {
   Iconv iconv("CP1251", "UTF-8");

@@ -4,15 +4,21 @@
 #include <charconv>
 #include <cstdio>
 
+#include "storage/utf8.h"
+
 namespace vistopa {
 
 std::optional<std::string> GpxTextProblem(std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+  if (ValidUtf8PrefixLength(text) != text.size()) return "not valid UTF-8";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    unsigned refused = 0x10000;  // none
+    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') refused = byte;
+    if (text.substr(i, 3) == "\xEF\xBF\xBE") refused = 0xFFFE;
+    if (text.substr(i, 3) == "\xEF\xBF\xBF") refused = 0xFFFF;
+    if (refused != 0x10000) {
       std::array<char, 64> message{};
-      std::snprintf(message.data(), message.size(), "U+%04X cannot be written in GPX",
-                    static_cast<unsigned>(byte));
+      std::snprintf(message.data(), message.size(), "U+%04X cannot be written in GPX", refused);
       return std::string(message.data());
     }
   }
@@ -38,6 +44,9 @@ std::string XmlEscaped(std::string_view text) {
         break;
       case '\'':
         out += "&apos;";
+        break;
+      case '\r':
+        out += "&#xD;";
         break;
       default:
         out += c;

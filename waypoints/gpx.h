@@ -15,11 +15,15 @@ struct GpxWaypoint {
   std::string description;  // valid UTF-8
 };
 
-// Why a text cannot go into a GPX document (a control character that XML 1.0
-// does not allow), or nothing when it can.
+// Why a text cannot go into a GPX document, or nothing when it can. XML 1.0
+// allows tab, LF, CR and U+0020..U+D7FF, U+E000..U+FFFD, U+10000..U+10FFFF;
+// so a C0 control character other than tab, LF and CR, U+FFFE and U+FFFF
+// are refused ("U+FFFE cannot be written in GPX"), and so are bytes that are
+// no valid UTF-8 ("not valid UTF-8"), surrogates among them.
 std::optional<std::string> GpxTextProblem(std::string_view text);
 
-// The text with & < > " ' written as XML character references.
+// The text with & < > " ' written as XML character references, and CR as
+// "&#xD;" (a reader turns a CR that stands as it is into LF).
 std::string XmlEscaped(std::string_view text);
 
 // A whole GPX 1.1 document: the XML declaration, then <gpx> with the GPX 1.1

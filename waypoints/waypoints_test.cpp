@@ -270,11 +270,72 @@ TEST(Gpx, TheDocumentInTheSchemasOrder) {
   EXPECT_EQ(GpxDocument({}, "x").substr(0, 38), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 }
 
-TEST(Gpx, ControlCharactersCannotGoIn) {
-  EXPECT_EQ(GpxTextProblem("tab\tis fine \xD0\x9C"), std::nullopt);
-  EXPECT_EQ(GpxTextProblem("a\x01"), std::optional<std::string>("U+0001 cannot be written in GPX"));
-  EXPECT_EQ(GpxTextProblem(std::string("a\0b", 3)),
-            std::optional<std::string>("U+0000 cannot be written in GPX"));
+// XML 1.0 has no C0 controls but tab, LF and CR, and no U+FFFE or U+FFFF;
+// a document with one is refused whole by its readers.
+TEST(Gpx, CharactersThatXmlForbidsCannotGoIn) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> problem;
+  };
+  const Case cases[] = {
+      {"tab\tis fine \xD0\x9C", std::nullopt},
+      {"a\r\nb\rc\n", std::nullopt},  // CR and LF are characters of XML
+      {"\x7F \xC2\x80 \xEF\xBF\xBD \xEE\x80\x80 \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF",
+       std::nullopt},  // U+007F, U+0080, U+FFFD, U+E000, U+10000, U+10FFFF
+      {"a\x01", "U+0001 cannot be written in GPX"},
+      {std::string("a\0b", 3), "U+0000 cannot be written in GPX"},
+      {"a\x1F", "U+001F cannot be written in GPX"},
+      {"\x0B", "U+000B cannot be written in GPX"},
+      {"x\xEF\xBF\xBE", "U+FFFE cannot be written in GPX"},
+      {"\xEF\xBF\xBFx", "U+FFFF cannot be written in GPX"},
+      {"\xED\xA0\x80", "not valid UTF-8"},  // a surrogate
+      {"\xEF\xBF", "not valid UTF-8"},      // U+FFFF cut short
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GpxTextProblem(c.text), c.problem) << c.text;
+  }
+}
+
+// A CR written as it stands would be read back as LF.
+TEST(Gpx, ACarriageReturnIsWrittenAsAReference) {
+  EXPECT_EQ(XmlEscaped("a\r\nb\rc\td"), "a&#xD;\nb&#xD;c\td");
+}
+
+TEST(EncodingGuess, DamagedUtf8IsNeitherUtf8NorCp1251) {
+  using Kind = EncodingGuess::Kind;
+  struct Case {
+    std::string bytes;
+    Kind kind;
+    std::size_t firstBadLine;
+  };
+  const std::string most = "\xD0\x9C\xD0\xBE\xD1\x81\xD1\x82";  // "Мост" in UTF-8
+  const Case cases[] = {
+      {"", Kind::kUtf8, 0},
+      {"a\r\n" + most + "\r\n", Kind::kUtf8, 0},
+      {"\xCF\xB8", Kind::kUtf8, 0},                     // cp1251 "Пё", but valid UTF-8 as a whole
+      {"a\r\n\xCC\xEE\xF1\xF2\r\n", Kind::kCp1251, 0},  // cp1251 "Мост"
+      // cp1251 "Пётр": "Пё" is a UTF-8 pair, "тр" no UTF-8
+      {"\xCF\xB8\xF2\xF0\n\xCC\xEE\xF1\xF2", Kind::kCp1251, 0},
+      // cp1251 "Лёд на реке": one pair, seven bytes that are none
+      {"\xCB\xB8\xE4 \xED\xE0 \xF0\xE5\xEA\xE5", Kind::kCp1251, 0},
+      {"a\n" + most + "\n" + most.substr(0, 7) + ",x\n", Kind::kDamagedUtf8, 3},  // a cut "т"
+      {"a\nb\n" + most + "\xE2\x84\n", Kind::kDamagedUtf8, 3},                    // a cut "№"
+      {"a\n" + most.substr(0, 4) + "\xD1", Kind::kDamagedUtf8, 2},  // "Мо" and a cut letter
+      // UTF-8 with a cp1251 line: the line of UTF-8 text tells
+      {"\xCC\xEE\xF1\xF2\n" + most + "\n", Kind::kDamagedUtf8, 1},
+      // a byte-order mark is UTF-8 text
+      {"\xEF\xBB\xBF"
+       "a\n\xCC\xEE\xF1\xF2",
+       Kind::kDamagedUtf8, 2},
+      // as many UTF-8 characters as bytes that are none: UTF-8
+      {"\xD0\x9C\xD0", Kind::kDamagedUtf8, 1},
+      {"\xCC\xB8\xE4", Kind::kDamagedUtf8, 1},  // so cp1251 "Мёд" alone is refused
+  };
+  for (const Case& c : cases) {
+    const EncodingGuess guess = GuessEncoding(c.bytes);
+    EXPECT_EQ(guess.kind, c.kind) << c.bytes;
+    EXPECT_EQ(guess.firstBadLine, c.firstBadLine) << c.bytes;
+  }
 }
 
 }  // namespace
