@@ -100,10 +100,15 @@ struct Token {
   bool letterMark;        // kMinutes written as m or M
   bool decimals;          // kNumber with a decimal mark
   bool negative;          // kSign "-"
-  bool afterMark;         // kComma directly after a mark, directly before a digit
+  bool afterMark;         // kNumber directly after a mark; kComma that, directly
+                          // before a digit
   std::uint32_t begin;    // kNumber: its bytes
   std::uint32_t end;
 };
+
+bool IsMark(TokenKind kind) {
+  return kind == TokenKind::kDegrees || kind == TokenKind::kMinutes || kind == TokenKind::kSeconds;
+}
 
 Token MakeToken(TokenKind kind) {
   Token token{};
@@ -119,7 +124,8 @@ struct Part {
   bool joined;     // follows a colon
   bool joinsNext;  // a colon follows it
   bool decimals;
-  int sign;  // -1, 0 (none) or +1
+  bool afterMark;  // directly after a mark, without a blank
+  int sign;        // -1, 0 (none) or +1
 };
 
 enum class ItemKind : std::uint8_t { kPart, kHemisphere, kComma };
@@ -315,7 +321,10 @@ void Reader::Tokenize() {
     const bool afterBlank = blank;
     blank = false;
     if (IsDigit(c) || (c == '.' && DecimalPointAt(text_, i))) {
+      const bool afterMark = !afterBlank && count_ > 0 && IsMark(tokens_[count_ - 1].kind);
+      const std::size_t at = count_;
       i = ScanNumber(i);
+      tokens_[at].afterMark = afterMark;
       continue;
     }
     // A hemisphere letter directly between two digits is no hemisphere
@@ -354,11 +363,8 @@ void Reader::Tokenize() {
         Unexpected(i);
       case ',': {
         Token token = MakeToken(TokenKind::kComma);
-        if (!afterBlank && count_ > 0 && i + 1 < n && IsDigit(text_[i + 1])) {
-          const TokenKind before = tokens_[count_ - 1].kind;
-          token.afterMark = before == TokenKind::kDegrees || before == TokenKind::kMinutes ||
-                            before == TokenKind::kSeconds;
-        }
+        token.afterMark = !afterBlank && count_ > 0 && IsMark(tokens_[count_ - 1].kind) &&
+                          i + 1 < n && IsDigit(text_[i + 1]);
         Push(token);
         ++i;
         continue;
@@ -392,9 +398,11 @@ void Reader::Tokenize() {
         continue;
       case 's':
       case 'S':
-        // "14s" after "45m": the seconds mark; anywhere else the south.
-        if (AfterNumber(afterBlank) && count_ >= 2 &&
+        // "14s" after "45m": the seconds mark; anywhere else the south. But
+        // "45m 14 s" may be either.
+        if (count_ >= 2 && tokens_[count_ - 1].kind == TokenKind::kNumber &&
             tokens_[count_ - 2].kind == TokenKind::kMinutes && tokens_[count_ - 2].letterMark) {
+          if (afterBlank) Fail(std::string("\"") + c + "\" may be seconds or south");
           Push(MakeToken(TokenKind::kSeconds));
           ++i;
           continue;
@@ -479,6 +487,7 @@ std::size_t Reader::BuildItems(Item (&items)[kMaxTokens]) const {
         part.begin = number.begin;
         part.end = number.end;
         part.decimals = number.decimals;
+        part.afterMark = number.afterMark;
         part.joined = joinNext;
         joinNext = false;
         if (t + 1 < count_) {
@@ -540,6 +549,11 @@ void Reader::Sequence(const Item* items, std::size_t n, Hemisphere hemisphere, b
     const bool startsNew =
         !open || part.sign != 0 || (!part.joined && slot <= current.last) || slot > 2;
     if (startsNew) {
+      // "55°45′14″5": a typo, or 14.5 seconds, more likely than a second
+      // coordinate.
+      if (open && part.slot < 0 && part.afterMark) {
+        Fail("a coordinate that starts directly after a mark");
+      }
       if (open && one)
         Fail(part.sign != 0 ? "a sign inside a coordinate" : "too many numbers for one coordinate");
       if (open) AddCoordinate(current);

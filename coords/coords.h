@@ -80,7 +80,8 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //    A colon joins the next number to the coordinate ("55:45:14"). An
 //    unmarked number after a marked one is the next part ("55°45.5").
 //    s or S is the seconds mark only directly after a number that follows
-//    an m or M mark ("14s" in "55d45m14s"); anywhere else S is south.
+//    an m or M mark ("14s" in "55d45m14s"); after such a number and a blank
+//    it is an error ("55d45m14 s" may be either); anywhere else S is south.
 // 4. Hemispheres: N S E W (either case) and the Russian с.ш. ю.ш. в.д. з.д.
 //    (dots and blanks optional, either case) or С Ю В З alone. S, W, ю.ш.
 //    and з.д. make the value negative. When a part of the text starts with a
@@ -91,12 +92,14 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //    letters, by a sign, or by their marks: a part whose place (degrees,
 //    minutes, seconds) does not come after the last one's starts the next
 //    coordinate, and so does a number followed by a colon, which always
-//    stands for degrees. Unmarked numbers alone, separated by blanks,
-//    are read by their count: 1 one coordinate, 2 a pair of degrees, 3 one
-//    coordinate's degrees, minutes and seconds, 4 a pair of degrees and
-//    minutes, 6 a pair of degrees, minutes and seconds; 5 is an error. In a
-//    field that holds one coordinate (ReadLatitude, ReadLongitude) they are
-//    its degrees, minutes and seconds: 2 or 3, no more.
+//    stands for degrees; an unmarked number that would start it directly
+//    after a mark, without a blank, is an error ("55°45′14″5"). Unmarked
+//    numbers alone, separated by blanks, are read by their count: 1 one
+//    coordinate, 2 a pair of degrees, 3 one coordinate's degrees, minutes
+//    and seconds, 4 a pair of degrees and minutes, 6 a pair of degrees,
+//    minutes and seconds; 5 is an error. In a field that holds one
+//    coordinate (ReadLatitude, ReadLongitude) they are its degrees, minutes
+//    and seconds: 2 or 3, no more.
 // 6. Commas. A decimal point is a "." that rule 2 takes into a number with
 //    a digit after it ("55.5", ".5"); the dot of an abbreviation ("с.ш.55")
 //    and a full stop ("55,5.") are none. A comma that does not stand
@@ -191,6 +194,9 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //   5.5e1                            -> error: a hemisphere letter between two digits
 //   55N37E                           -> error: a hemisphere letter between two digits
 //   1e-3                             -> error: a sign together with a hemisphere
+//   55°45′14″5                       -> error: a coordinate that starts directly after a mark
+//   55d45m14s30                      -> error: a coordinate that starts directly after a mark
+//   55d 45m 14 s                     -> error: "s" may be seconds or south
 //   55°45′21″ с.<U+00A0>ш. 37°37′04″ в.<U+202F>д. -> lat 55.7558333333333 lon 37.6177777777778
 //   55<U+00A0>45<U+00A0>30           -> 55.7583333333333
 //   55°45′14S                        -> lat -55.7538888888889
