@@ -35,15 +35,13 @@ std::size_t BlankLength(std::string_view text, std::size_t i) {
 }
 
 // Whether a number may start at text[i] with its decimal point (".5"): at
-// the start, after a blank, a sign or a comma. A "." right after a letter is
-// the dot of an abbreviation ("с.ш.55", "N.55"), right after a mark it is no
-// part of a number.
+// the start, after a blank or a sign. A "." right after a letter is the dot
+// of an abbreviation ("с.ш.55", "N.55"); right after a mark or a comma it is
+// no part of a number either ("14″.5", "55,.5").
 bool NumberMayStartAt(std::string_view text, std::size_t i) {
   if (i == 0) return true;
   const char before = text[i - 1];
-  if (before == ' ' || before == '\t' || before == '+' || before == '-' || before == ',') {
-    return true;
-  }
+  if (before == ' ' || before == '\t' || before == '+' || before == '-') return true;
   const std::string_view head = text.substr(0, i);
   return head.ends_with(kNoBreakSpace) || head.ends_with(kNarrowNoBreakSpace);
 }

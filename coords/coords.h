@@ -71,9 +71,9 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //    minutes, optional seconds, and an optional hemisphere after it. A sign
 //    stands at the start of the text or after a blank or a comma. A number
 //    is digits with an optional decimal part ("55", "55.5", ".5"); a number
-//    starts with "." only at the start of the text or after a blank, a sign
-//    or a comma (not after a letter or a mark: "N.55" and "14″.5" are
-//    errors). A "." after a number that no digit follows ends the number:
+//    starts with "." only at the start of the text or after a blank or a
+//    sign (not after a letter, a mark or a comma: "N.55", "14″.5" and
+//    "55,.5" are errors). A "." after a number that no digit follows ends the number:
 //    "55." is 55, and after decimals it is a full stop ("55,5." is read as
 //    "55,5"). Only the last number of a coordinate may have decimals.
 // 3. Marks: degrees ° º ˚ d D; minutes ′ ' ’ m M; seconds ″ " ” '' ′′ ’’ s S.
@@ -189,10 +189,12 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //   55°45′14″,5                      -> error: ambiguous comma
 //   55°45′14″.5                      -> error: unexpected "."
 //   N.55                             -> error: unexpected "."
+//   55,.5                            -> error: unexpected "."
 //   55-45                            -> error: a sign directly after a number
 //   55°45′-37°37′                    -> error: a sign directly after a number
 //   5.5e1                            -> error: a hemisphere letter between two digits
 //   55N37E                           -> error: a hemisphere letter between two digits
+//   55с.ш.37                         -> error: a hemisphere letter between two digits
 //   1e-3                             -> error: a sign together with a hemisphere
 //   55°45′14″5                       -> error: a coordinate that starts directly after a mark
 //   55d45m14s30                      -> error: a coordinate that starts directly after a mark
