@@ -91,6 +91,72 @@ case "$case_name" in
       fail "list of a Pulkovo 1942 number with a comma: exit status $rc, $(printf %q "$got")"
     ;;
 
+  coord_second_operand_usage_error)
+    # Each operand of coord is one text and gives one output line, as a line
+    # of standard input does; a failing one prints its ERROR line in its place.
+    for to in dd dms; do
+      texts=("55.7539, 37.6208" "33°52′08″S 151°12′33″E" "55,37" "-0.5")
+      "$cli" coord --to "$to" "${texts[@]}" > got.out 2> err.txt
+      rc=$?
+      printf '%s\n' "${texts[@]}" | "$cli" coord --to "$to" > want.out 2>> err.txt
+      want_rc=$?
+      [ "$rc" -eq 1 ] && [ "$want_rc" -eq 1 ] || fail "--to $to: exit status $rc, from standard input $want_rc"
+      [ "$(wc -l < got.out)" -eq 4 ] && cmp -s want.out got.out ||
+        fail "--to $to: operands give $(cat got.out), standard input $(cat want.out)"
+      [ -s err.txt ] && fail "--to $to: wrote to standard error: $(cat err.txt)"
+    done
+    got=$("$cli" coord "55.7539, 37.6208" "33°52′08″S 151°12′33″E")
+    [ $? -eq 0 ] && [ "$got" = $'55.7539\t37.6208\n-33.8688888888889\t151.209166666667' ] ||
+      fail "two good operands: $(printf %q "$got")"
+    ;;
+
+  subcommand_h_read_as_operand)
+    # -h and --help after a command print that command's usage, exit 0.
+    for command in dms2dd dd2dms parse format coord wpt list; do
+      for option in -h --help; do
+        "$cli" "$command" "$option" > got.out 2> err.txt < /dev/null
+        rc=$?
+        [ "$rc" -eq 0 ] && [ ! -s err.txt ] && head -n 1 got.out | grep -q "^Usage: vistopa-cli $command " ||
+          fail "$command $option: exit status $rc, $(head -c 200 got.out) $(head -c 200 err.txt)"
+      done
+      cmp -s got.out <("$cli" "$command" -h) || fail "$command: -h and --help differ"
+    done
+    ;;
+
+  byte_order_mark_read_as_text)
+    # A UTF-8 byte-order mark at the start of standard input is skipped by
+    # every command that reads it: the output is the one without it.
+    inputs=(
+      "coord:55°45′N 37°37′E\n-0.5\n"
+      "coord --to dms:55.5\n"
+      "parse:55\n"
+      "format:1.5\n"
+      "dms2dd:55 45 30\n"
+      "dd2dms:55.5 37.5\n"
+      "wpt:7\t1.5\t2.5\tMost\n"
+      "wpt --format gpx:7\t1.5\t2.5\tMost\n"
+      "list:OziExplorer Waypoint File Version 1.1\nWGS 84\nReserved 2\nmagellan\n1,1,  2,  3,0,  0, 0, 3,         0,     65535,d, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\n"
+    )
+    for entry in "${inputs[@]}"; do
+      read -ra argv <<< "${entry%%:*}"
+      printf "${entry#*:}" > plain.txt
+      { printf '\xEF\xBB\xBF'; cat plain.txt; } > bom.txt
+      "$cli" "${argv[@]}" < plain.txt > want.out 2>&1
+      want_rc=$?
+      "$cli" "${argv[@]}" < bom.txt > got.out 2>&1
+      got_rc=$?
+      [ "$want_rc" -eq 0 ] && [ "$got_rc" -eq 0 ] && cmp -s want.out got.out ||
+        fail "${argv[*]}: with a byte-order mark exit status $got_rc, $(head -c 200 got.out); without $want_rc"
+    done
+    # The mark may come in pieces, as a pipe may deliver it.
+    got=$({ printf '\xEF'; sleep 0.2; printf '\xBB'; sleep 0.2; printf '\xBF55.5\n'; } | "$cli" coord)
+    [ $? -eq 0 ] && [ "$got" = 55.5 ] || fail "a byte-order mark in pieces: $(printf %q "$got")"
+    # Only at the start: a second one is text.
+    got=$(printf '55\n\xEF\xBB\xBF37\n' | "$cli" parse)
+    [ $? -eq 1 ] && [ "$got" = $'0x1.b8p+5\nERROR: "\xEF\xBB\xBF37" is an invalid float' ] ||
+      fail "a byte-order mark on the second line was skipped: $(printf %q "$got")"
+    ;;
+
   *)
     echo "unknown case $case_name" >&2
     exit 1

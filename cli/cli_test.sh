@@ -130,7 +130,7 @@ expect "empty input" 0 "" "$cli" dd2dms
 
 # --- usage, help and version -------------------------------------------------
 : >"$work/in"
-for args in "" "frobnicate" "dms2dd 1 2" "dd2dms 1 2" "parse a b" "--version x" "coord a b" \
+for args in "" "frobnicate" "dms2dd 1 2" "dd2dms 1 2" "parse a b" "--version x" \
   "coord --to" "coord --to x 1" "coord --to dd --to dd 1" "list --encoding x" "list -x"; do
   read -ra argv <<<"$args"
   "$cli" "${argv[@]}" >"$work/out" 2>"$work/err" </dev/null
@@ -153,7 +153,7 @@ fi
 
 # --- the wpt subcommand is dispatched (its own behaviour is tested with it) ---
 for form in 'wpt \[--encoding utf-8|cp1251\] \[--format ozi|gpx\] \[-o FILE\]' \
-  'coord \[--to dd|dms\] \[TEXT\]' 'list \[--encoding utf-8|cp1251\] \[FILE...\]' \
+  'coord \[--to dd|dms\] \[TEXT\.\.\.\]' 'list \[--encoding utf-8|cp1251\] \[FILE...\]' \
   'vistopa-cli coord "' "vistopa-cli wpt --format gpx" "vistopa-cli list trip.wpt"; do
   grep -q "$form" "$work/out" && pass || fail "--help does not show $form"
 done

@@ -57,13 +57,15 @@ const CommandEntry kCommands[] = {
     {"format", "format [VALUE]",
      "  format VALUE        the text shown for VALUE, read as C's strtod reads it\n", RunConverter,
      Command::Format, 1},
-    {"coord", "coord [--to dd|dms] [TEXT]",
-     "  coord [--to dd|dms] [TEXT]\n"
+    {"coord", "coord [--to dd|dms] [TEXT...]",
+     "  coord [--to dd|dms] [TEXT...]\n"
      "                      a coordinate, or a latitude and longitude pair, as people\n"
      "                      write it (symbols, colons, N S E W or с.ш. ю.ш. в.д. з.д.,\n"
-     "                      \".\" or \",\" for decimals) to decimal degrees, latitude\n"
-     "                      first (--to dd, the default), or to degrees, minutes and\n"
-     "                      seconds (--to dms), tab-separated; e.g.\n"
+     "                      \".\" or \",\" for decimals, no exponents) to decimal\n"
+     "                      degrees, latitude first (--to dd, the default), or to\n"
+     "                      degrees, minutes and seconds (--to dms), tab-separated; one\n"
+     "                      output line per TEXT. A text that can be read in two ways\n"
+     "                      (\"55,37\") is an error, never a guess; e.g.\n"
      "                      vistopa-cli coord \"55°45′14″ с. ш. 37°37′15″ в. д.\"\n",
      RunCoord},
     {"wpt", "wpt [--encoding utf-8|cp1251] [--format ozi|gpx] [-o FILE]", vistopa::cli::WptUsage,
@@ -72,14 +74,16 @@ const CommandEntry kCommands[] = {
 };
 
 constexpr std::string_view kUsageNotes =
-    "  -h, --help          this text\n"
+    "  -h, --help          this text; after a command, that command's usage\n"
     "  --version           the program's version\n"
     "Without operands, dms2dd, dd2dms, parse, format and coord convert standard input\n"
     "line by line, one output line per input line: dms2dd takes 3 or 6 fields\n"
     "(latitude, then longitude) separated by blanks or tabs, dd2dms takes 1 or 2,\n"
     "parse and coord take the whole line and format one value. A line's LF or CR LF\n"
-    "is not part of it. A conversion that fails prints \"ERROR: \" and its message in\n"
-    "place of its result; the exit status is then 1 (2 for a usage error).\n";
+    "is not part of it, nor is a UTF-8 byte-order mark at the start of the input.\n"
+    "coord also takes any number of TEXT operands, one output line each. A\n"
+    "conversion that fails prints \"ERROR: \" and its message in place of its result;\n"
+    "the exit status is then 1 (2 for a usage error).\n";
 
 const CommandEntry* FindCommand(std::string_view name) {
   for (const CommandEntry& entry : kCommands) {
@@ -141,6 +145,11 @@ int Convert(Command command, Operands operands, bool coordToDms) {
     if (operands.empty()) {
       vistopa::cli::LineReader in(STDIN_FILENO);
       ok = vistopa::cli::ConvertLines(command, in, context, out);
+    } else if (command == Command::Coord) {
+      // Each operand is one text, converted as a line of standard input is.
+      for (const std::string_view& text : operands) {
+        ok = vistopa::cli::ConvertFields(command, std::span(&text, 1), context, out) && ok;
+      }
     } else {
       ok = vistopa::cli::ConvertFields(command, operands, context, out);
     }
@@ -173,9 +182,10 @@ int RunCoord(const CommandEntry& entry, Operands operands) {
       ++i;
       break;
     }
-    if (operand == "--help") {
+    if (operand == "--help" || operand == "-h") {
       if (operands.size() > 1)
-        return vistopa::cli::UsageError(entry.name, "--help takes no other operands");
+        return vistopa::cli::UsageError(entry.name,
+                                        std::string(operand) + " takes no other operands");
       return vistopa::cli::PrintCommandHelp(entry.name);
     }
     if (operand != "--to") break;
@@ -190,11 +200,7 @@ int RunCoord(const CommandEntry& entry, Operands operands) {
     toGiven = true;
     toDms = to == "dms";
   }
-  const Operands texts = operands.subspan(i);
-  if (texts.size() > 1) {
-    return vistopa::cli::UsageError(entry.name, "takes one TEXT, or none to read standard input");
-  }
-  return Convert(Command::Coord, texts, toDms);
+  return Convert(Command::Coord, operands.subspan(i), toDms);
 }
 
 int Run(const std::vector<std::string_view>& args) {
@@ -213,7 +219,13 @@ int Run(const std::vector<std::string_view>& args) {
     out.Flush();
     return 0;
   }
-  if (const CommandEntry* entry = FindCommand(name)) return entry->run(*entry, operands);
+  if (const CommandEntry* entry = FindCommand(name)) {
+    // -h or --help alone after a command is its help, as at the top level.
+    if (operands.size() == 1 && (operands[0] == "-h" || operands[0] == "--help")) {
+      return vistopa::cli::PrintCommandHelp(name);
+    }
+    return entry->run(*entry, operands);
+  }
   return vistopa::cli::UsageError("", "unknown command \"" + std::string(name) + "\"");
 }
 

@@ -38,6 +38,15 @@ bool LineReader::Refill() {
 }
 
 bool LineReader::Next(std::string_view& line) {
+  if (atStart_) {
+    atStart_ = false;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    while (end_ - begin_ < kByteOrderMark.size() && !eof_ && Refill()) {
+    }
+    if (std::string_view(buffer_.data() + begin_, end_ - begin_).starts_with(kByteOrderMark)) {
+      begin_ += kByteOrderMark.size();
+    }
+  }
   std::size_t searchFrom = begin_;
   for (;;) {
     char* const data = buffer_.data();

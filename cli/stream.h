@@ -21,7 +21,8 @@ inline std::string_view WithoutLineEndCr(std::string_view line) {
 // one line end here and nowhere else) and with a NUL byte written after it,
 // so it can also be passed where a C string is expected. A last line without
 // a line end is a line too (a CR at the very end of the input is its line
-// end); an empty input has no lines.
+// end); an empty input has no lines. A UTF-8 byte-order mark at the start of
+// the input is no part of its first line (as list skips it in a file).
 class LineReader {
  public:
   explicit LineReader(int fd, std::size_t blockSize = std::size_t{1} << 20);
@@ -39,6 +40,7 @@ class LineReader {
   std::size_t begin_ = 0;  // first byte not yet handed out
   std::size_t end_ = 0;    // one past the last byte read
   bool eof_ = false;
+  bool atStart_ = true;  // the byte-order mark not yet looked for
 };
 
 // A failed write of the program's output.

@@ -1,5 +1,6 @@
 #include "coords/coords.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -14,7 +15,66 @@ CoordinateError::CoordinateError(std::string_view problem, std::string_view text
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool StartsWith(std::string_view text, std::size_t i, std::string_view what) {
+  return text.substr(i, what.size()) == what;
+}
+
+// The no-break spaces, U+00A0 and U+202F, in UTF-8.
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+constexpr std::string_view kNarrowNoBreakSpace = "\xE2\x80\xAF";
+
+// The length of the blank (a space, a tab or a no-break space) at text[i],
+// or 0.
+std::size_t BlankLength(std::string_view text, std::size_t i) {
+  if (i >= text.size()) return 0;
+  if (text[i] == ' ' || text[i] == '\t') return 1;
+  if (StartsWith(text, i, kNoBreakSpace)) return kNoBreakSpace.size();
+  if (StartsWith(text, i, kNarrowNoBreakSpace)) return kNarrowNoBreakSpace.size();
+  return 0;
+}
+
+// Whether a number may start at text[i] with its decimal point (".5"): at
+// the start, after a blank or a sign. A "." right after a letter is the dot
+// of an abbreviation ("с.ш.55", "N.55"); right after a mark or a comma it is
+// no part of a number either ("14″.5", "55,.5").
+bool NumberMayStartAt(std::string_view text, std::size_t i) {
+  if (i == 0) return true;
+  const char before = text[i - 1];
+  if (before == ' ' || before == '\t' || before == '+' || before == '-') return true;
+  const std::string_view head = text.substr(0, i);
+  return head.ends_with(kNoBreakSpace) || head.ends_with(kNarrowNoBreakSpace);
+}
+
+// Whether text[i] is a decimal point: a "." with a digit after it and a digit
+// before it ("55.5") or at the start of a number (".5").
+bool DecimalPointAt(std::string_view text, std::size_t i) {
+  if (text[i] != '.' || i + 1 >= text.size() || !IsDigit(text[i + 1])) return false;
+  return (i > 0 && IsDigit(text[i - 1])) || NumberMayStartAt(text, i);
+}
+
+bool HasDecimalPoint(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (DecimalPointAt(text, i)) return true;
+  }
+  return false;
+}
+
+std::size_t CountDigitCommas(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    if (text[i] == ',' && IsDigit(text[i - 1]) && IsDigit(text[i + 1])) ++count;
+  }
+  return count;
+}
+
+// How the commas between two digits are read. kGreedyCommas: as decimal
+// commas where the text has no decimal point and the number has no decimal
+// mark yet, else as separators. Any other value n >= kAllDecimalCommas: the
+// comma of index n (counted from 0) separates and every other one is a
+// decimal comma (kAllDecimalCommas: none separates).
+constexpr int kGreedyCommas = -2;
+constexpr int kAllDecimalCommas = -1;
 
 enum class Hemisphere : std::uint8_t { kNone, kNorth, kSouth, kEast, kWest };
 
@@ -38,9 +98,15 @@ struct Token {
   bool letterMark;        // kMinutes written as m or M
   bool decimals;          // kNumber with a decimal mark
   bool negative;          // kSign "-"
+  bool afterMark;         // kNumber directly after a mark; kComma that, directly
+                          // before a digit
   std::uint32_t begin;    // kNumber: its bytes
   std::uint32_t end;
 };
+
+bool IsMark(TokenKind kind) {
+  return kind == TokenKind::kDegrees || kind == TokenKind::kMinutes || kind == TokenKind::kSeconds;
+}
 
 Token MakeToken(TokenKind kind) {
   Token token{};
@@ -56,7 +122,8 @@ struct Part {
   bool joined;     // follows a colon
   bool joinsNext;  // a colon follows it
   bool decimals;
-  int sign;  // -1, 0 (none) or +1
+  bool afterMark;  // directly after a mark, without a blank
+  int sign;        // -1, 0 (none) or +1
 };
 
 enum class ItemKind : std::uint8_t { kPart, kHemisphere, kComma };
@@ -64,6 +131,7 @@ struct Item {
   ItemKind kind;
   Part part;
   Hemisphere hemisphere;
+  bool afterMark;  // kComma: Token::afterMark
 };
 
 struct RawCoordinate {
@@ -78,8 +146,9 @@ struct RawCoordinate {
 // and a comma: 17 tokens.
 constexpr std::size_t kMaxTokens = 24;
 
-// The length of the UTF-8 character that starts at text[i] (1 for a byte
-// that starts none), cut at the end of the text.
+// The length of the UTF-8 character that starts at text[i]: 1 for a byte
+// that starts none, and for a lead byte that the continuation bytes it
+// announces do not follow (so a quoted bad byte quotes only itself).
 std::size_t CharLength(std::string_view text, std::size_t i) {
   const auto lead = static_cast<unsigned char>(text[i]);
   std::size_t length = 1;
@@ -90,11 +159,10 @@ std::size_t CharLength(std::string_view text, std::size_t i) {
   } else if (lead >= 0xC0) {
     length = 2;
   }
-  return std::min(length, text.size() - i);
-}
-
-bool StartsWith(std::string_view text, std::size_t i, std::string_view what) {
-  return text.substr(i, what.size()) == what;
+  for (std::size_t k = 1; k < length; ++k) {
+    if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
 }
 
 // The Cyrillic letters of the hemispheres, capital and small, in UTF-8.
@@ -115,16 +183,18 @@ bool IsLetter(std::string_view text, std::size_t i, const CyrillicLetter& letter
 
 class Reader {
  public:
-  Reader(std::string_view text, const NumberTextSettings& settings, bool commasSeparate)
-      : text_(text), settings_(settings), commasSeparate_(commasSeparate) {}
+  // `commas`: kGreedyCommas or the separating comma (see there);
+  // `oneCoordinate`: the text is a field that holds one coordinate, so
+  // unmarked numbers are its degrees, minutes and seconds.
+  Reader(std::string_view text, const NumberTextSettings& settings, int commas, bool oneCoordinate)
+      : text_(text), settings_(settings), commas_(commas), oneCoordinate_(oneCoordinate) {}
 
   CoordinateReading Read();
 
-  // Whether the text is the ambiguous case of the comma rule: no "." beside
-  // a digit, and its only comma was read as a decimal comma.
-  bool CommaMayBeSeparator() const {
-    return !dotBesideDigit_ && commas_ == 1 && decimalCommas_ == 1;
-  }
+  // After a greedy Read: the index of the comma between two digits that
+  // separates the coordinates, or kAllDecimalCommas.
+  int SeparatingDigitComma() const { return separatingDigitComma_; }
+  bool DigitCommaSeparates() const { return separatingDigitComma_ != kAllDecimalCommas; }
 
  private:
   [[noreturn]] void Fail(std::string_view problem) const { throw CoordinateError(problem, text_); }
@@ -159,10 +229,11 @@ class Reader {
 
   std::string_view text_;
   const NumberTextSettings& settings_;
-  bool commasSeparate_;
-  bool dotBesideDigit_ = false;
-  int commas_ = 0;
-  int decimalCommas_ = 0;
+  int commas_;
+  bool oneCoordinate_;
+  bool decimalPoint_ = false;
+  int digitCommas_ = 0;  // seen so far
+  int separatingDigitComma_ = kAllDecimalCommas;
   Token tokens_[kMaxTokens];
   std::size_t count_ = 0;
   RawCoordinate coordinates_[2];
@@ -177,16 +248,32 @@ std::size_t Reader::ScanNumber(std::size_t i) {
     const char c = text_[i];
     if (IsDigit(c)) continue;
     if (c == '.') {
-      if (token.decimals) Fail("a number with two decimal marks");
+      if (i + 1 < n && IsDigit(text_[i + 1])) {
+        if (token.decimals) Fail("a number with two decimal marks");
+        token.decimals = true;
+        continue;
+      }
+      // A "." that no digit follows: "55." is 55, but after decimals it is
+      // the full stop of a sentence ("55,5."), not part of the number.
+      if (token.decimals) {
+        token.end = static_cast<std::uint32_t>(i);
+        Push(token);
+        return i + 1;
+      }
       token.decimals = true;
       continue;
     }
     if (c == ',' && i > token.begin && IsDigit(text_[i - 1]) && i + 1 < n &&
-        IsDigit(text_[i + 1]) && !token.decimals && !dotBesideDigit_ && !commasSeparate_) {
-      token.decimals = true;
-      ++decimalCommas_;
-      ++commas_;
-      continue;
+        IsDigit(text_[i + 1])) {
+      const int index = digitCommas_++;
+      const bool decimal =
+          commas_ == kGreedyCommas ? !token.decimals && !decimalPoint_ : index != commas_;
+      if (decimal) {
+        if (token.decimals) Fail("a number with two decimal marks");
+        token.decimals = true;
+        continue;
+      }
+      separatingDigitComma_ = index;
     }
     break;
   }
@@ -206,7 +293,7 @@ std::size_t Reader::ScanCyrillic(std::size_t i, Hemisphere hemisphere,
   i += 2;
   std::size_t j = i;
   if (j < n && text_[j] == '.') ++j;
-  while (j < n && IsBlank(text_[j])) ++j;
+  while (const std::size_t blank = BlankLength(text_, j)) j += blank;
   if (IsLetter(text_, j, second)) {
     j += 2;
     if (j < n && text_[j] == '.') ++j;
@@ -219,32 +306,52 @@ std::size_t Reader::ScanCyrillic(std::size_t i, Hemisphere hemisphere,
 
 void Reader::Tokenize() {
   const std::size_t n = text_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (text_[i] == '.' &&
-        ((i > 0 && IsDigit(text_[i - 1])) || (i + 1 < n && IsDigit(text_[i + 1])))) {
-      dotBesideDigit_ = true;
-      break;
-    }
-  }
+  decimalPoint_ = HasDecimalPoint(text_);
   bool blank = false;
   std::size_t i = 0;
   while (i < n) {
     const char c = text_[i];
-    if (IsBlank(c)) {
+    if (const std::size_t length = BlankLength(text_, i)) {
       blank = true;
-      ++i;
+      i += length;
       continue;
     }
     const bool afterBlank = blank;
     blank = false;
-    if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(text_[i + 1]))) {
+    if (IsDigit(c) || (c == '.' && DecimalPointAt(text_, i))) {
+      const bool afterMark = !afterBlank && count_ > 0 && IsMark(tokens_[count_ - 1].kind);
+      const std::size_t at = count_;
       i = ScanNumber(i);
+      tokens_[at].afterMark = afterMark;
       continue;
     }
+    // A hemisphere letter directly between two digits is no hemisphere
+    // ("5.5e1", "55N37").
+    const bool afterNumber = AfterNumber(afterBlank);
+    auto checkLetterBetweenDigits = [&](std::size_t next) {
+      if (afterNumber && next < n && IsDigit(text_[next])) {
+        Fail("a hemisphere letter between two digits");
+      }
+    };
     switch (c) {
       case '+':
       case '-':
-        if (i + 1 < n && (IsDigit(text_[i + 1]) || text_[i + 1] == '.')) {
+        if (i + 1 < n && (IsDigit(text_[i + 1]) || DecimalPointAt(text_, i + 1))) {
+          // A sign stands at the start, after a blank or after a comma:
+          // "55-45" and "1e-3" are no pairs.
+          if (!afterBlank && count_ > 0) {
+            switch (tokens_[count_ - 1].kind) {
+              case TokenKind::kNumber:
+              case TokenKind::kDegrees:
+              case TokenKind::kMinutes:
+              case TokenKind::kSeconds:
+                Fail("a sign directly after a number");
+              case TokenKind::kHemisphere:
+                Fail("a sign together with a hemisphere");
+              default:
+                break;
+            }
+          }
           Token token = MakeToken(TokenKind::kSign);
           token.negative = c == '-';
           Push(token);
@@ -252,11 +359,14 @@ void Reader::Tokenize() {
           continue;
         }
         Unexpected(i);
-      case ',':
-        ++commas_;
-        Push(MakeToken(TokenKind::kComma));
+      case ',': {
+        Token token = MakeToken(TokenKind::kComma);
+        token.afterMark = !afterBlank && count_ > 0 && IsMark(tokens_[count_ - 1].kind) &&
+                          i + 1 < n && IsDigit(text_[i + 1]);
+        Push(token);
         ++i;
         continue;
+      }
       case ':':
         PushMark(TokenKind::kColon, afterBlank, i);
         ++i;
@@ -286,9 +396,11 @@ void Reader::Tokenize() {
         continue;
       case 's':
       case 'S':
-        // "14s" after "45m": the seconds mark; anywhere else the south.
-        if (AfterNumber(afterBlank) && count_ >= 2 &&
+        // "14s" after "45m": the seconds mark; anywhere else the south. But
+        // "45m 14 s" may be either.
+        if (count_ >= 2 && tokens_[count_ - 1].kind == TokenKind::kNumber &&
             tokens_[count_ - 2].kind == TokenKind::kMinutes && tokens_[count_ - 2].letterMark) {
+          if (afterBlank) Fail(std::string("\"") + c + "\" may be seconds or south");
           Push(MakeToken(TokenKind::kSeconds));
           ++i;
           continue;
@@ -300,6 +412,7 @@ void Reader::Tokenize() {
       case 'E':
       case 'w':
       case 'W': {
+        checkLetterBetweenDigits(i + 1);
         Token token = MakeToken(TokenKind::kHemisphere);
         const char upper = static_cast<char>(c & ~0x20);
         token.hemisphere = upper == 'N'   ? Hemisphere::kNorth
@@ -314,11 +427,8 @@ void Reader::Tokenize() {
         break;
     }
     // Characters of more than one byte.
-    if (StartsWith(text_, i, "\xC2\xA0")) {  // no-break space
-      blank = true;
-      i += 2;
-    } else if (StartsWith(text_, i, "\xC2\xB0") || StartsWith(text_, i, "\xC2\xBA") ||
-               StartsWith(text_, i, "\xCB\x9A")) {  // ° º ˚
+    if (StartsWith(text_, i, "\xC2\xB0") || StartsWith(text_, i, "\xC2\xBA") ||
+        StartsWith(text_, i, "\xCB\x9A")) {  // ° º ˚
       PushMark(TokenKind::kDegrees, afterBlank, i);
       i += 2;
     } else if (StartsWith(text_, i, "\xE2\x80\xB2") || StartsWith(text_, i, "\xE2\x80\x99")) {
@@ -331,12 +441,16 @@ void Reader::Tokenize() {
       i += 3;
     } else if (IsLetter(text_, i, kEs)) {
       i = ScanCyrillic(i, Hemisphere::kNorth, kSha);
+      checkLetterBetweenDigits(i);
     } else if (IsLetter(text_, i, kYu)) {
       i = ScanCyrillic(i, Hemisphere::kSouth, kSha);
+      checkLetterBetweenDigits(i);
     } else if (IsLetter(text_, i, kVe)) {
       i = ScanCyrillic(i, Hemisphere::kEast, kDe);
+      checkLetterBetweenDigits(i);
     } else if (IsLetter(text_, i, kZe)) {
       i = ScanCyrillic(i, Hemisphere::kWest, kDe);
+      checkLetterBetweenDigits(i);
     } else {
       Unexpected(i);
     }
@@ -352,11 +466,11 @@ std::size_t Reader::BuildItems(Item (&items)[kMaxTokens]) const {
     switch (token.kind) {
       case TokenKind::kHemisphere:
         if (joinNext) Fail("a colon without a number after it");
-        items[n++] = Item{ItemKind::kHemisphere, {}, token.hemisphere};
+        items[n++] = Item{ItemKind::kHemisphere, {}, token.hemisphere, false};
         break;
       case TokenKind::kComma:
         if (joinNext) Fail("a colon without a number after it");
-        items[n++] = Item{ItemKind::kComma, {}, Hemisphere::kNone};
+        items[n++] = Item{ItemKind::kComma, {}, Hemisphere::kNone, token.afterMark};
         break;
       case TokenKind::kSign:
       case TokenKind::kNumber: {
@@ -371,6 +485,7 @@ std::size_t Reader::BuildItems(Item (&items)[kMaxTokens]) const {
         part.begin = number.begin;
         part.end = number.end;
         part.decimals = number.decimals;
+        part.afterMark = number.afterMark;
         part.joined = joinNext;
         joinNext = false;
         if (t + 1 < count_) {
@@ -396,7 +511,7 @@ std::size_t Reader::BuildItems(Item (&items)[kMaxTokens]) const {
               break;
           }
         }
-        items[n++] = Item{ItemKind::kPart, part, Hemisphere::kNone};
+        items[n++] = Item{ItemKind::kPart, part, Hemisphere::kNone, false};
         break;
       }
       default:
@@ -432,6 +547,11 @@ void Reader::Sequence(const Item* items, std::size_t n, Hemisphere hemisphere, b
     const bool startsNew =
         !open || part.sign != 0 || (!part.joined && slot <= current.last) || slot > 2;
     if (startsNew) {
+      // "55°45′14″5": a typo, or 14.5 seconds, more likely than a second
+      // coordinate.
+      if (open && part.slot < 0 && part.afterMark) {
+        Fail("a coordinate that starts directly after a mark");
+      }
       if (open && one)
         Fail(part.sign != 0 ? "a sign inside a coordinate" : "too many numbers for one coordinate");
       if (open) AddCoordinate(current);
@@ -458,20 +578,25 @@ void Reader::Sequence(const Item* items, std::size_t n, Hemisphere hemisphere, b
 // Unmarked numbers alone: their count tells the layout.
 void Reader::ByCount(const Item* items, std::size_t n) {
   std::size_t perCoordinate = 0;
-  switch (n) {
-    case 1:
-    case 2:
-      perCoordinate = 1;
-      break;
-    case 3:
-      perCoordinate = 3;
-      break;
-    case 4:
-    case 6:
-      perCoordinate = n / 2;
-      break;
-    default:
-      Fail(std::to_string(n) + " numbers without marks");
+  if (oneCoordinate_) {
+    if (n > 3) Fail("too many numbers for one coordinate");
+    perCoordinate = n;
+  } else {
+    switch (n) {
+      case 1:
+      case 2:
+        perCoordinate = 1;
+        break;
+      case 3:
+        perCoordinate = 3;
+        break;
+      case 4:
+      case 6:
+        perCoordinate = n / 2;
+        break;
+      default:
+        Fail(std::to_string(n) + " numbers without marks");
+    }
   }
   for (std::size_t start = 0; start < n; start += perCoordinate) {
     RawCoordinate raw{};
@@ -604,6 +729,13 @@ CoordinateReading Reader::Read() {
     ReadPiece(items, n, false);
   } else {
     if (comma == 0 || comma + 1 == n) Fail("a comma without a coordinate");
+    // "55°45′14″,5" may be 14,5 seconds: after a mark, a comma without a
+    // blank separates only a coordinate that starts with marked degrees.
+    const Item& next = items[comma + 1];
+    if (items[comma].afterMark && next.kind == ItemKind::kPart && next.part.slot < 0 &&
+        !next.part.joinsNext) {
+      Fail("ambiguous comma");
+    }
     ReadPiece(items, comma, true);
     ReadPiece(items + comma + 1, n - comma - 1, true);
   }
@@ -633,7 +765,7 @@ CoordinateReading Reader::Read() {
 double ReadOne(std::string_view text, const NumberTextSettings& settings, CoordinateAxis axis) {
   // Where one coordinate belongs, a comma that would divide the text into
   // two cannot be meant: the second reading of the comma rule never applies.
-  const CoordinateReading reading = Reader(text, settings, false).Read();
+  const CoordinateReading reading = Reader(text, settings, kGreedyCommas, true).Read();
   if (reading.count != 1) throw CoordinateError("two coordinates where one belongs", text);
   Coordinate c = reading.first;
   if (c.axis != CoordinateAxis::kUnknown && c.axis != axis) {
@@ -649,13 +781,28 @@ double ReadOne(std::string_view text, const NumberTextSettings& settings, Coordi
 }  // namespace
 
 CoordinateReading ReadCoordinates(std::string_view text, const NumberTextSettings& settings) {
-  Reader reader(text, settings, false);
+  Reader reader(text, settings, kGreedyCommas, false);
   const CoordinateReading reading = reader.Read();
-  if (reader.CommaMayBeSeparator()) {
+  // The ambiguous cases of the comma rule: a text whose only comma stands
+  // between two digits, or whose coordinates a comma between two digits
+  // separates. Every other way of reading its commas between digits is
+  // tried: none separates, or exactly one does and the others are decimal
+  // commas. (A valid reading has no more: one separator and, since only the
+  // last number of a coordinate has decimals, at most two decimal commas.)
+  constexpr std::size_t kMostDigitCommas = 3;
+  const std::size_t digitCommas = CountDigitCommas(text);
+  const bool oneComma = std::count(text.begin(), text.end(), ',') == 1;
+  if (digitCommas == 0 || digitCommas > kMostDigitCommas ||
+      !(oneComma || reader.DigitCommaSeparates())) {
+    return reading;
+  }
+  const int own = reader.SeparatingDigitComma();
+  for (int separator = kAllDecimalCommas; separator < static_cast<int>(digitCommas); ++separator) {
+    if (separator == own) continue;
     try {
-      (void)Reader(text, settings, true).Read();
+      (void)Reader(text, settings, separator, false).Read();
     } catch (const CoordinateError&) {
-      return reading;  // the comma cannot separate: it is a decimal comma
+      continue;  // not a reading of this text
     }
     throw CoordinateError("ambiguous comma", text);
   }

@@ -51,8 +51,9 @@ CoordinateReading ReadCoordinates(std::string_view text, const NumberTextSetting
 // Reads exactly one coordinate that is not marked as the other axis, within
 // 90 (latitude) or 180 (longitude) degrees: a field that holds one of them.
 // Since a pair cannot be meant there, rule 6 reads a comma between two digits
-// as a decimal comma without the second reading ("55,5" is 55.5). Throws
-// CoordinateError.
+// as a decimal comma without the second reading ("55,5" is 55.5), and rule 5
+// reads 2 or 3 unmarked numbers as its degrees, minutes (and seconds): "55
+// 45.5" is 55°45.5′. Throws CoordinateError.
 double ReadLatitude(std::string_view text, const NumberTextSettings& settings);
 double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 
@@ -60,18 +61,27 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 
 // Grammar
 // -------
-// 1. Blanks, tabs and no-break spaces around the text and between its parts
-//    do not count, except that a mark must follow its number directly ("55°",
-//    not "55 °"). There are no exponents: "1e3" is 1 east and 3.
+// 1. Blanks, tabs and no-break spaces (U+00A0, U+202F) around the text and
+//    between its parts do not count, except that a mark must follow its
+//    number directly ("55°", not "55 °"). There are no exponents: a
+//    hemisphere letter directly between two digits is an error ("5.5e1",
+//    "55N37"), and so is a sign directly after a number, a mark or a letter
+//    ("55-45", "1e-3").
 // 2. A coordinate is an optional sign or hemisphere, degrees, optional
-//    minutes, optional seconds, and an optional hemisphere after it. A
-//    number is digits with an optional decimal part ("55", "55.5", ".5");
-//    only the last number of a coordinate may have decimals.
+//    minutes, optional seconds, and an optional hemisphere after it. A sign
+//    stands at the start of the text or after a blank or a comma. A number
+//    is digits with an optional decimal part ("55", "55.5", ".5"); a number
+//    starts with "." only at the start of the text or after a blank or a
+//    sign (not after a letter, a mark or a comma: "N.55", "14″.5" and
+//    "55,.5" are errors). A "." after a number that no digit follows ends the number:
+//    "55." is 55, and after decimals it is a full stop ("55,5." is read as
+//    "55,5"). Only the last number of a coordinate may have decimals.
 // 3. Marks: degrees ° º ˚ d D; minutes ′ ' ’ m M; seconds ″ " ” '' ′′ ’’ s S.
 //    A colon joins the next number to the coordinate ("55:45:14"). An
 //    unmarked number after a marked one is the next part ("55°45.5").
 //    s or S is the seconds mark only directly after a number that follows
-//    an m or M mark ("14s" in "55d45m14s"); anywhere else S is south.
+//    an m or M mark ("14s" in "55d45m14s"); after such a number and a blank
+//    it is an error ("55d45m14 s" may be either); anywhere else S is south.
 // 4. Hemispheres: N S E W (either case) and the Russian с.ш. ю.ш. в.д. з.д.
 //    (dots and blanks optional, either case) or С Ю В З alone. S, W, ю.ш.
 //    and з.д. make the value negative. When a part of the text starts with a
@@ -82,18 +92,28 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //    letters, by a sign, or by their marks: a part whose place (degrees,
 //    minutes, seconds) does not come after the last one's starts the next
 //    coordinate, and so does a number followed by a colon, which always
-//    stands for degrees. Unmarked numbers alone, separated by blanks,
-//    are read by their count: 1 one coordinate, 2 a pair of degrees, 3 one
-//    coordinate's degrees, minutes and seconds, 4 a pair of degrees and
-//    minutes, 6 a pair of degrees, minutes and seconds; 5 is an error.
-// 6. Commas. "." is always a decimal mark. A comma that does not stand
+//    stands for degrees; an unmarked number that would start it directly
+//    after a mark, without a blank, is an error ("55°45′14″5"). Unmarked
+//    numbers alone, separated by blanks, are read by their count: 1 one
+//    coordinate, 2 a pair of degrees, 3 one coordinate's degrees, minutes
+//    and seconds, 4 a pair of degrees and minutes, 6 a pair of degrees,
+//    minutes and seconds; 5 is an error. In a field that holds one
+//    coordinate (ReadLatitude, ReadLongitude) they are its degrees, minutes
+//    and seconds: 2 or 3, no more.
+// 6. Commas. A decimal point is a "." that rule 2 takes into a number with
+//    a digit after it ("55.5", ".5"); the dot of an abbreviation ("с.ш.55")
+//    and a full stop ("55,5.") are none. A comma that does not stand
 //    directly between two digits separates the two coordinates. A comma
-//    between two digits is a decimal mark when the text has no "." beside a
-//    digit and the number before the comma has no decimal mark yet; in every
-//    other case it separates the two coordinates. Then the ambiguous case:
-//    a text without such a "." that holds exactly one comma, read as a
-//    decimal comma, is read once more with that comma as the separator; if
-//    that reading is valid too, the text is an error (ambiguous comma).
+//    between two digits is a decimal mark when the text has no decimal point
+//    and the number before the comma has no decimal mark yet; in every other
+//    case it separates the two coordinates. Then the ambiguous cases: a text
+//    whose only comma stands between two digits, or whose coordinates a
+//    comma between two digits separates, is read once more for every other
+//    way of reading its commas between digits (all of them decimal commas,
+//    or exactly one the separator and the others decimal commas); if one of
+//    those readings is valid too, the text is an error (ambiguous comma). So
+//    is a comma directly after a mark and directly before a number that has
+//    no mark and no colon after it ("55°45′14″,5" may be 14,5 seconds).
 // 7. Sense checks: minutes and seconds below 60, latitude within 90 degrees,
 //    longitude (and a coordinate of unknown axis) within 180 degrees.
 // 8. Value: DmsToDecimal(degrees, minutes, seconds) of the magnitudes, then
@@ -101,7 +121,9 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //
 // Worked examples with the settings {'.', ','} (coords_test.cpp checks every
 // line of this block, in order; "lat"/"lon" name the axis of each result, and
-// a bare value is a coordinate of unknown axis)
+// a bare value is a coordinate of unknown axis; "[lat] " or "[lon] " before a
+// text reads it with ReadLatitude or ReadLongitude; <U+XXXX> stands for the
+// character of that code point, for the ones that cannot be seen)
 // BEGIN EXAMPLES
 //   55°45′14″ с. ш. 37°37′15″ в. д. -> lat 55.7538888888889 lon 37.6208333333333
 //   55.7539, 37.6208                 -> lat 55.7539 lon 37.6208
@@ -154,4 +176,38 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //   55°°                             -> error: unexpected "°"
 //   ,55                              -> error: a comma without a coordinate
 //   (empty)                          -> error: no coordinate
+//   с.ш.55,5                         -> error: ambiguous comma
+//   ю.ш.33,5                         -> error: ambiguous comma
+//   з.д.37,5                         -> error: ambiguous comma
+//   55,5.                            -> error: ambiguous comma
+//   55.5.                            -> 55.5
+//   55,5,37                          -> error: ambiguous comma
+//   55,45,30                         -> error: ambiguous comma
+//   55,5 37.5                        -> error: ambiguous comma
+//   1,5 .5                           -> error: ambiguous comma
+//   55,75 37,62                      -> lat 55.75 lon 37.62
+//   55°45′14″,5                      -> error: ambiguous comma
+//   55°45′14″.5                      -> error: unexpected "."
+//   N.55                             -> error: unexpected "."
+//   55,.5                            -> error: unexpected "."
+//   55-45                            -> error: a sign directly after a number
+//   55°45′-37°37′                    -> error: a sign directly after a number
+//   5.5e1                            -> error: a hemisphere letter between two digits
+//   55N37E                           -> error: a hemisphere letter between two digits
+//   55с.ш.37                         -> error: a hemisphere letter between two digits
+//   1e-3                             -> error: a sign together with a hemisphere
+//   55°45′14″5                       -> error: a coordinate that starts directly after a mark
+//   55d45m14s30                      -> error: a coordinate that starts directly after a mark
+//   55d 45m 14 s                     -> error: "s" may be seconds or south
+//   55°45′21″ с.<U+00A0>ш. 37°37′04″ в.<U+202F>д. -> lat 55.7558333333333 lon 37.6177777777778
+//   55<U+00A0>45<U+00A0>30           -> 55.7583333333333
+//   55°45′14S                        -> lat -55.7538888888889
+//   37.5, 55.5N                      -> lat 55.5 lon 37.5
+//   55N 37w                          -> lat 55 lon -37
+//   -.5                              -> -0.5
+//   +.5                              -> 0.5
+//   55.5 30 15                       -> error: decimals before the last part
+//   [lat] 55 45.5                    -> lat 55.7583333333333
+//   [lat] 55,5                       -> lat 55.5
+//   [lon] 55 30 37 45                -> error: too many numbers for one coordinate
 // END EXAMPLES

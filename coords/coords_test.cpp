@@ -13,9 +13,17 @@ namespace {
 
 constexpr NumberTextSettings kWindow{'.', ','};
 
+// Which reader an example names.
+enum class Field { kAny, kLatitude, kLongitude };
+
 // A reading as the header's examples write it.
-std::string Describe(std::string_view text, const NumberTextSettings& settings = kWindow) {
+std::string Describe(std::string_view text, const NumberTextSettings& settings = kWindow,
+                     Field field = Field::kAny) {
   try {
+    if (field == Field::kLatitude)
+      return "lat " + NumberToText(ReadLatitude(text, settings), settings);
+    if (field == Field::kLongitude)
+      return "lon " + NumberToText(ReadLongitude(text, settings), settings);
     const CoordinateReading r = ReadCoordinates(text, settings);
     auto one = [&](const Coordinate& c) {
       const char* axis = c.axis == CoordinateAxis::kLatitude    ? "lat "
@@ -35,9 +43,54 @@ std::string Describe(std::string_view text, const NumberTextSettings& settings =
 }
 
 struct Example {
-  std::string text;  // "(empty)" stands for ""
+  std::string text;  // as the header writes it (see ExampleText)
   std::string result;
 };
+
+// The UTF-8 bytes of a code point below U+10000.
+std::string Utf8(unsigned long c) {
+  std::string bytes;
+  if (c < 0x80) {
+    bytes += static_cast<char>(c);
+  } else if (c < 0x800) {
+    bytes += static_cast<char>(0xC0 | (c >> 6));
+    bytes += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    bytes += static_cast<char>(0xE0 | (c >> 12));
+    bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    bytes += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return bytes;
+}
+
+// The text an example stands for, and which reader reads it: "(empty)" is
+// "", "[lat] " and "[lon] " in front name ReadLatitude and ReadLongitude,
+// and <U+XXXX> is the character of that code point.
+std::string ExampleText(std::string_view written, Field& field) {
+  field = Field::kAny;
+  if (written == "(empty)") return "";
+  if (written.starts_with("[lat] ")) {
+    field = Field::kLatitude;
+    written.remove_prefix(6);
+  } else if (written.starts_with("[lon] ")) {
+    field = Field::kLongitude;
+    written.remove_prefix(6);
+  }
+  std::string text;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const std::size_t close = written.find('>', i);
+    if (written.substr(i, 3) == "<U+" && close != std::string_view::npos) {
+      const std::string hex(written.substr(i + 3, close - i - 3));
+      if (hex.size() == 4 && hex.find_first_not_of("0123456789ABCDEF") == std::string::npos) {
+        text += Utf8(std::stoul(hex, nullptr, 16));
+        i = close;
+        continue;
+      }
+    }
+    text += written[i];
+  }
+  return text;
+}
 
 // The worked examples of coords.h, in the same order.
 const std::vector<Example>& HeaderExamples() {
@@ -93,6 +146,41 @@ const std::vector<Example>& HeaderExamples() {
       {"55°°", "error: unexpected \"°\""},
       {",55", "error: a comma without a coordinate"},
       {"(empty)", "error: no coordinate"},
+      {"с.ш.55,5", "error: ambiguous comma"},
+      {"ю.ш.33,5", "error: ambiguous comma"},
+      {"з.д.37,5", "error: ambiguous comma"},
+      {"55,5.", "error: ambiguous comma"},
+      {"55.5.", "55.5"},
+      {"55,5,37", "error: ambiguous comma"},
+      {"55,45,30", "error: ambiguous comma"},
+      {"55,5 37.5", "error: ambiguous comma"},
+      {"1,5 .5", "error: ambiguous comma"},
+      {"55,75 37,62", "lat 55.75 lon 37.62"},
+      {"55°45′14″,5", "error: ambiguous comma"},
+      {"55°45′14″.5", "error: unexpected \".\""},
+      {"N.55", "error: unexpected \".\""},
+      {"55,.5", "error: unexpected \".\""},
+      {"55-45", "error: a sign directly after a number"},
+      {"55°45′-37°37′", "error: a sign directly after a number"},
+      {"5.5e1", "error: a hemisphere letter between two digits"},
+      {"55N37E", "error: a hemisphere letter between two digits"},
+      {"55с.ш.37", "error: a hemisphere letter between two digits"},
+      {"1e-3", "error: a sign together with a hemisphere"},
+      {"55°45′14″5", "error: a coordinate that starts directly after a mark"},
+      {"55d45m14s30", "error: a coordinate that starts directly after a mark"},
+      {"55d 45m 14 s", "error: \"s\" may be seconds or south"},
+      {"55°45′21″ с.<U+00A0>ш. 37°37′04″ в.<U+202F>д.",
+       "lat 55.7558333333333 lon 37.6177777777778"},
+      {"55<U+00A0>45<U+00A0>30", "55.7583333333333"},
+      {"55°45′14S", "lat -55.7538888888889"},
+      {"37.5, 55.5N", "lat 55.5 lon 37.5"},
+      {"55N 37w", "lat 55 lon -37"},
+      {"-.5", "-0.5"},
+      {"+.5", "0.5"},
+      {"55.5 30 15", "error: decimals before the last part"},
+      {"[lat] 55 45.5", "lat 55.7583333333333"},
+      {"[lat] 55,5", "lat 55.5"},
+      {"[lon] 55 30 37 45", "error: too many numbers for one coordinate"},
   };
   return examples;
 }
@@ -100,7 +188,9 @@ const std::vector<Example>& HeaderExamples() {
 TEST(WorkedExamples, EveryExampleHolds) {
   for (const Example& e : HeaderExamples()) {
     SCOPED_TRACE(e.text);
-    EXPECT_EQ(Describe(e.text == "(empty)" ? "" : e.text), e.result);
+    Field field;
+    const std::string text = ExampleText(e.text, field);
+    EXPECT_EQ(Describe(text, kWindow, field), e.result);
   }
 }
 
@@ -171,12 +261,12 @@ TEST(Errors, EachProblemIsNamed) {
       {"55,", "error: a comma without a coordinate"},
       {"N", "error: a hemisphere without a coordinate"},
       {"+55N", "error: a sign together with a hemisphere"},
-      {"5-5", "lat 5 lon -5"},
+      {"5-5", "error: a sign directly after a number"},
       {"- 5", "error: unexpected \"-\""},
       {"55 ⁰", "error: unexpected \"⁰\""},
       {"North 55", "error: unexpected \"o\""},
       {"55°45′14″ с. д.", "error: unexpected \"д\""},
-      {"1e3", "lat 3 lon 1"},  // no exponents: e is the east
+      {"1e3", "error: a hemisphere letter between two digits"},  // no exponents
       {std::string(300, '1'), "error: an invalid number \"" + std::string(300, '1') + "\""},
       {"90.0000001", "90.0000001"},
       {"90.0000001S", "error: latitude beyond 90 degrees"},
@@ -216,7 +306,8 @@ TEST(OneAxis, LatitudeAndLongitudeFields) {
       {true, "100", "latitude beyond 90 degrees in \"100\""},
       {true, "55E", "a longitude for a latitude in \"55E\""},
       {false, "55N", "a latitude for a longitude in \"55N\""},
-      {true, "55 37", "two coordinates where one belongs in \"55 37\""},
+      {true, "55 37 12 1", "too many numbers for one coordinate in \"55 37 12 1\""},
+      {true, "55°30 37°45", "two coordinates where one belongs in \"55°30 37°45\""},
       {true, "55.5,37", "two coordinates where one belongs in \"55.5,37\""},
       {false, "", "no coordinate in \"\""},
   };

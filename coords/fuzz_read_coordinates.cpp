@@ -2,6 +2,11 @@
 // latitude and longitude pair within their ranges, or raise CoordinateError
 // whose message ends with the text, never anything else. Blanks around the
 // text must not change the outcome. The one-axis readers keep their ranges.
+// Never a guess: a text whose only comma stands between two digits, without
+// a "." that could be a decimal point, reads as the same text with "." for
+// that comma or as the one with a blank after it, whichever alone is valid,
+// and is an error when both are ("55,5." and "с.ш.55,5" too);
+// a sign or the letter N, E or W directly between two digits is an error.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +65,54 @@ std::string Outcome(std::string_view text) {
   }
 }
 
+bool IsError(const std::string& outcome) { return outcome.rfind("error", 0) == 0; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether some "." of the text may be a decimal point: one with a digit
+// after it, unless it ends an abbreviation (a letter of more than one byte
+// before it, but not a no-break space, which ends in A0 or AF).
+bool MayHaveDecimalPoint(std::string_view text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '.' || !IsDigit(text[i + 1])) continue;
+    const auto before = i > 0 ? static_cast<unsigned char>(text[i - 1]) : 0;
+    if (before < 0x80 || before == 0xA0 || before == 0xAF) return true;
+  }
+  return false;
+}
+
+// The two readings of a lone comma between two digits.
+void CheckLoneComma(std::string_view text, const std::string& outcome) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos || comma == 0 || comma + 1 == text.size() ||
+      text.find(',', comma + 1) != std::string_view::npos || MayHaveDecimalPoint(text) ||
+      !IsDigit(text[comma - 1]) || !IsDigit(text[comma + 1])) {
+    return;
+  }
+  std::string decimal(text);
+  decimal[comma] = '.';
+  std::string separated(text);
+  separated.insert(comma + 1, " ");
+  const std::string asDecimal = Outcome(decimal);
+  const std::string asSeparator = Outcome(separated);
+  if (!IsError(asDecimal) && !IsError(asSeparator)) {
+    if (!IsError(outcome)) Fail("a pair or a number from a comma with two readings", text);
+  } else if (!IsError(outcome) && outcome != asDecimal && outcome != asSeparator) {
+    Fail("a comma read as neither a decimal comma nor a separator", text);
+  }
+}
+
+// "55-45", "5.5e1": no exponents, no hyphenated degrees.
+void CheckBetweenDigits(std::string_view text, const std::string& outcome) {
+  if (IsError(outcome)) return;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    if (IsDigit(text[i - 1]) && IsDigit(text[i + 1]) &&
+        std::string_view("+-NnEeWw").find(text[i]) != std::string_view::npos) {
+      Fail("a sign or a hemisphere letter between two digits was read", text);
+    }
+  }
+}
+
 }  // namespace
 
 // A reader of one axis gives a value within its limit or raises
@@ -78,6 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckOneAxis(vistopa::ReadLatitude, 90.0, text);
   CheckOneAxis(vistopa::ReadLongitude, 180.0, text);
   const std::string plain = Outcome(text);
+  CheckLoneComma(text, plain);
+  CheckBetweenDigits(text, plain);
   const std::string padded = Outcome(" \t" + std::string(text) + " ");
   if (plain.rfind("error", 0) == 0 && padded.rfind("error", 0) == 0) return 0;
   if (plain != padded) Fail("blanks around the text changed the outcome", text);
