@@ -185,7 +185,7 @@ GridReading ReadUtm(std::string_view s, std::size_t i, int zone, char letter) {
     asNorth.north = true;
     if (utm.northing <= kUtmNorthMaxNorthing &&
         InBand(ReverseUtm(asNorth).latitude, static_cast<int>(band) - 10)) {
-      throw GridError("band S or the southern hemisphere (write N or the southern band letter)", s);
+      throw GridError("band S or the south: write N or a band letter C to M", s);
     }
     utm.north = false;
     CheckRange(utm, s);

@@ -135,7 +135,7 @@ class Sk42 {
 //    read in the north, falls in band S (32°N to 40°N, northings of about
 //    3.54 to 4.43 million metres): there band S and the southern hemisphere
 //    (about 50°S to 58°S) are both possible and the text is an error; write
-//    N for the north, or the southern band letter (E or F).
+//    N for the north, or the southern band letter (E or F) for the south.
 //    Eastings must lie within 100 to 900 km, northings within 0 to 9500 km in
 //    the north and 1000 to 10000 km in the south (MGRS's ranges), so that
 //    small numbers are never taken for a grid position.
@@ -154,8 +154,8 @@ class Sk42 {
 //    semicolon. A number's digits may be split into groups by single blanks:
 //    1 to 3 digits, then groups of 3 ("6 182 350"); an optional decimal part
 //    as in rule 2. Y's digits before the last six are the zone, 4 to 32;
-//    the last six must lie strictly between 0 and 1,000,000, and X between 0
-//    and 10,000,000.
+//    the last six, the easting within the zone, between 100,000 and 900,000
+//    (the zone is at most about 670 km wide); X from 0 to below 10,000,000.
 // 6. A text that has none of these forms is no grid position (ReadGridText
 //    gives kNone): anything that does not start with a zone and its letter,
 //    a UPS letter and a blank, or X or Y. So "55 45 30" and three bare
@@ -171,50 +171,51 @@ class Sk42 {
 // forms are "<form>/<decimals or digit pairs> <latitude> <longitude>",
 // latitude and longitude in WGS 84 for UTM and MGRS, SK-42 for gk.
 // BEGIN EXAMPLES
-//   37U 412345 6178345                  -> utm 37 north 412345 6178345
-//   37u 412345.5 6178345.25             -> utm 37 north 412345.5 6178345.25
-//   37N 412345, 6178345                 -> utm 37 north 412345 6178345
-//   37U 412345,5 6178345                -> utm 37 north 412345.5 6178345
-//   37S 412345 6178345                  -> utm 37 south 412345 6178345
-//   37F 412345 4178345                  -> utm 37 south 412345 4178345
-//   37N 412345 3678345                  -> utm 37 north 412345 3678345
-//   37S 412345 3678345                  -> error: band S or the southern hemisphere (write N or the
-//   southern band letter) 37T 412345 6178345                  -> error: the point is not in
-//   latitude band T 37I 412345 6178345                  -> error: no latitude band I 61U 412345
-//   6178345                  -> error: no UTM zone 61 37U 41234 6178345                   -> error:
-//   easting beyond the UTM range Z 2000000 2000000                   -> utm 0 north 2000000 2000000
-//   S 2000000 2000000                   -> utm 0 south 2000000 2000000
-//   Y 2100000 2000000                   -> error: the point is not in UPS band Y
-//   37UDB1234567890                     -> mgrs 37 north 412345.5 6167890.5
-//   37U DB 12345 67890                  -> mgrs 37 north 412345.5 6167890.5
-//   37udb 123 678                       -> mgrs 37 north 412350 6167850
-//   37UDB16                             -> mgrs 37 north 415000 6165000
-//   ZAH 12345 67890                     -> mgrs 0 north 2012345.5 2067890.5
-//   37UDB 1234 567                      -> error: the easting and the northing need as many digits
-//   37UDB123456123456                   -> error: an MGRS position has 1 to 5 digit pairs
-//   37UDB                               -> error: an MGRS position has 1 to 5 digit pairs
-//   37UDI1234567890                     -> error: no MGRS square DI
-//   X=6182350 Y=7412640                 -> gk 7 x 6182350 y 7412640
-//   Х 6 182 350, У 7 412 640            -> gk 7 x 6182350 y 7412640
-//   у: 7412640,5; х: 6182350,25         -> gk 7 x 6182350.25 y 7412640.5
-//   x 6182350 y 12412640                -> gk 12 x 6182350 y 12412640
-//   X=6182350 Y=3412640                 -> error: no Gauss-Krüger zone 3
-//   X=6182350 Y=7000000                 -> error: Y beyond its zone
-//   X=6182350                           -> error: Gauss-Krüger needs X and Y
-//   X=6182350 X=7412640                 -> error: Gauss-Krüger needs X and Y
-//   X=6 1823 50 Y=7412640               -> error: digits in groups of three
-//   55 45 30                            -> none
-//   37 412345 6178345                   -> none
-//   55N 37E                             -> error: expected an easting and a northing
-//   utm/0 55.75 37.62                   -> 37U 413381 6179118
-//   utm/2 -55.75 37.62                  -> 37F 413380.72 3820881.85
-//   utm/0 56 3.5                        -> 32V 157175 6219738
-//   utm/0 78 9.5                        -> 33X 372525 8664359
-//   utm/0 84 0                          -> Z 2000000 1333272
-//   utm/0 -90 0                         -> B 2000000 2000000
-//   mgrs/5 55.75 37.62                  -> 37UDB1338079118
-//   mgrs/2 55.75 37.62                  -> 37UDB1379
-//   mgrs/5 90 0                         -> ZAH0000000000
-//   gk/0 55.75 37.62                    -> X=6181699 Y=7413345
-//   gk/3 55.75 37.62                    -> X=6181699.089 Y=7413344.620
+//   37U 412345 6178345           -> utm 37 north 412345 6178345
+//   37u 412345.5 6178345.25      -> utm 37 north 412345.5 6178345.25
+//   37N 412345, 6178345          -> utm 37 north 412345 6178345
+//   37U 412345,5 6178345         -> utm 37 north 412345.5 6178345
+//   37S 412345 6178345           -> utm 37 south 412345 6178345
+//   37F 412345 4178345           -> utm 37 south 412345 4178345
+//   37N 412345 3678345           -> utm 37 north 412345 3678345
+//   37S 412345 3678345           -> error: band S or the south: write N or a band letter C to M
+//   37T 412345 6178345           -> error: the point is not in latitude band T
+//   37I 412345 6178345           -> error: no latitude band I
+//   61U 412345 6178345           -> error: no UTM zone 61
+//   37U 41234 6178345            -> error: easting beyond the UTM range
+//   Z 2000000 2000000            -> utm 0 north 2000000 2000000
+//   S 2000000 2000000            -> utm 0 south 2000000 2000000
+//   Y 2100000 2000000            -> error: the point is not in UPS band Y
+//   37UDB1234567890              -> mgrs 37 north 412345.5 6167890.5
+//   37U DB 12345 67890           -> mgrs 37 north 412345.5 6167890.5
+//   37udb 123 678                -> mgrs 37 north 412350 6167850
+//   37UDB16                      -> mgrs 37 north 415000 6165000
+//   ZAH 12345 67890              -> mgrs 0 north 2012345.5 2067890.5
+//   37UDB 1234 567               -> error: the easting and the northing need as many digits
+//   37UDB123456123456            -> error: an MGRS position has 1 to 5 digit pairs
+//   37UDB                        -> error: an MGRS position has 1 to 5 digit pairs
+//   37UDI1234567890              -> error: no MGRS square DI
+//   X=6182350 Y=7412640          -> gk 7 x 6182350 y 7412640
+//   Х 6 182 350, У 7 412 640     -> gk 7 x 6182350 y 7412640
+//   у: 7412640,5; х: 6182350,25  -> gk 7 x 6182350.25 y 7412640.5
+//   x 6182350 y 12412640         -> gk 12 x 6182350 y 12412640
+//   X=6182350 Y=3412640          -> error: no Gauss-Krüger zone 3
+//   X=6182350 Y=7000000          -> error: Y beyond its zone
+//   X=6182350                    -> error: Gauss-Krüger needs X and Y
+//   X=6182350 X=7412640          -> error: Gauss-Krüger needs X and Y
+//   X=6 1823 50 Y=7412640        -> error: digits in groups of three
+//   55 45 30                     -> none
+//   37 412345 6178345            -> none
+//   55N 37E                      -> error: expected an easting and a northing
+//   utm/0 55.75 37.62            -> 37U 413381 6179118
+//   utm/2 -55.75 37.62           -> 37F 413380.72 3820881.85
+//   utm/0 56 3.5                 -> 32V 157175 6219738
+//   utm/0 78 9.5                 -> 33X 372525 8664359
+//   utm/0 84 0                   -> Z 2000000 1333272
+//   utm/0 -90 0                  -> B 2000000 2000000
+//   mgrs/5 55.75 37.62           -> 37UDB1338079118
+//   mgrs/2 55.75 37.62           -> 37UDB1379
+//   mgrs/5 90 0                  -> ZAH0000000000
+//   gk/0 55.75 37.62             -> X=6181699 Y=7413345
+//   gk/3 55.75 37.62             -> X=6181699.089 Y=7413344.620
 // END EXAMPLES
