@@ -147,17 +147,18 @@ GridReading ReadUtm(std::string_view s, std::size_t i, int zone, char letter) {
   reading.system = GridSystem::kUtm;
   UtmPoint& utm = reading.utm;
   utm.zone = zone;
-  const char* const expected = "expected an easting and a northing";
+  // Without two numbers and nothing after them the text has no UTM form
+  // ("55N 37S" is geographic).
   std::size_t end = ReadNumber(s, i, false, utm.easting, s);
-  if (end == i) throw GridError(expected, s);
+  if (end == i) return {};
   std::size_t next = SkipBlanks(s, end);
   if (next < s.size() && s[next] == ',') {
     next = SkipBlanks(s, next + 1);
   } else if (next == end) {
-    throw GridError(expected, s);
+    return {};
   }
   end = ReadNumber(s, next, false, utm.northing, s);
-  if (end == next || SkipBlanks(s, end) != s.size()) throw GridError(expected, s);
+  if (end == next || SkipBlanks(s, end) != s.size()) return {};
 
   if (zone == 0) {
     utm.north = letter == 'Y' || letter == 'Z' || letter == 'N';
@@ -411,10 +412,16 @@ std::string GkText(const GkPoint& gk, int decimals) {
 // ---------------------------------------------------------------------------
 // SK-42 through PROJ.
 
-Sk42::Sk42() : context_(proj_context_create()) {
-  if (context_ == nullptr) throw GridError("PROJ could not start");
-  proj_log_level(context_, PJ_LOG_NONE);
-  proj_context_set_enable_network(context_, 0);
+Sk42::Sk42() = default;
+
+PJ_CONTEXT* Sk42::Context() {
+  if (context_ == nullptr) {
+    context_ = proj_context_create();
+    if (context_ == nullptr) throw GridError("PROJ could not start");
+    proj_log_level(context_, PJ_LOG_NONE);
+    proj_context_set_enable_network(context_, 0);
+  }
+  return context_;
 }
 
 Sk42::~Sk42() {
@@ -422,13 +429,13 @@ Sk42::~Sk42() {
     if (zone != nullptr) proj_destroy(zone);
   }
   if (shift_ != nullptr) proj_destroy(shift_);
-  proj_context_destroy(context_);
+  if (context_ != nullptr) proj_context_destroy(context_);
 }
 
 PJ* Sk42::Shift() {
   if (shift_ == nullptr) {
     // EPSG:5044 by its code, never an operation chosen by area.
-    shift_ = proj_create_from_database(context_, "EPSG", "5044", PJ_CATEGORY_COORDINATE_OPERATION,
+    shift_ = proj_create_from_database(Context(), "EPSG", "5044", PJ_CATEGORY_COORDINATE_OPERATION,
                                        0, nullptr);
     if (shift_ == nullptr) {
       throw GridError("PROJ has no EPSG:5044 (Pulkovo 1942 to WGS 84); is proj-data installed?");
@@ -444,7 +451,7 @@ PJ* Sk42::Zone(int zone) {
     // operation is the zone's projection.
     const std::string target =
         "EPSG:284" + std::string(zone < 10 ? "0" : "") + std::to_string(zone);
-    pj = proj_create_crs_to_crs(context_, "EPSG:4284", target.c_str(), nullptr);
+    pj = proj_create_crs_to_crs(Context(), "EPSG:4284", target.c_str(), nullptr);
     if (pj == nullptr) throw GridError("PROJ has no " + target + "; is proj-data installed?");
   }
   return pj;

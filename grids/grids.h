@@ -87,8 +87,9 @@ std::string GkText(const GkPoint& gk, int decimals);
 std::string MgrsText(GeoPoint wgs84, int digitPairs);
 
 // SK-42: the datum shift and the Gauss-Krüger zones, through PROJ. Each PROJ
-// object is made the first time it is needed and kept until this object is
-// destroyed; one Sk42 serves a whole run. Not for two threads at once.
+// object (the context too) is made the first time it is needed and kept
+// until this object is destroyed; one Sk42 serves a whole run. Not for two
+// threads at once.
 class Sk42 {
  public:
   Sk42();
@@ -113,6 +114,7 @@ class Sk42 {
   PJconsts* shift_ = nullptr;
   std::array<PJconsts*, 33> zones_{};  // by zone number; 4 to 32 are used
 
+  pj_ctx* Context();
   PJconsts* Shift();
   PJconsts* Zone(int zone);
 };
@@ -158,8 +160,9 @@ class Sk42 {
 //    (the zone is at most about 670 km wide); X from 0 to below 10,000,000.
 // 6. A text that has none of these forms is no grid position (ReadGridText
 //    gives kNone): anything that does not start with a zone and its letter,
-//    a UPS letter and a blank, or X or Y. So "55 45 30" and three bare
-//    numbers are never read as a grid position.
+//    a UPS letter and a blank, or X or Y, and a zone and letter that are not
+//    followed by the square's letters or by just two numbers. So "55 45 30",
+//    three bare numbers and "55N 37S" are never read as a grid position.
 // 7. Printed forms: UTM "37U 413381 6179118" (the band of the latitude, as
 //    MGRS gives it; UPS with its letter A B Y Z and no zone); MGRS without
 //    blanks, "37UDB1338079118"; Gauss-Krüger "X=6181699 Y=7413345". The
@@ -206,7 +209,7 @@ class Sk42 {
 //   X=6 1823 50 Y=7412640        -> error: digits in groups of three
 //   55 45 30                     -> none
 //   37 412345 6178345            -> none
-//   55N 37E                      -> error: expected an easting and a northing
+//   55N 37S                      -> none
 //   utm/0 55.75 37.62            -> 37U 413381 6179118
 //   utm/2 -55.75 37.62           -> 37F 413380.72 3820881.85
 //   utm/0 56 3.5                 -> 32V 157175 6219738

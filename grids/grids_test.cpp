@@ -118,7 +118,7 @@ const std::vector<Example>& HeaderExamples() {
       {"X=6 1823 50 Y=7412640", "error: digits in groups of three"},
       {"55 45 30", "none"},
       {"37 412345 6178345", "none"},
-      {"55N 37E", "error: expected an easting and a northing"},
+      {"55N 37S", "none"},
       {"utm/0 55.75 37.62", "37U 413381 6179118"},
       {"utm/2 -55.75 37.62", "37F 413380.72 3820881.85"},
       {"utm/0 56 3.5", "32V 157175 6219738"},
