@@ -285,7 +285,10 @@ GridReading ReadGk(std::string_view s, std::size_t i) {
   if (letters[0] == letters[1]) throw GridError(both, s);
   const double zone = std::floor(reading.gk.y / 1e6);
   if (zone < kGkFirstZone || zone > kGkLastZone) {
-    throw GridError("no Gauss-Krüger zone " + std::to_string(static_cast<long long>(zone)), s);
+    // (y may be any size: only a small zone number is named)
+    throw GridError(zone < 100 ? "no Gauss-Krüger zone " + std::to_string(static_cast<int>(zone))
+                               : std::string("no Gauss-Krüger zone"),
+                    s);
   }
   const double offset = reading.gk.y - zone * 1e6;
   if (!(offset > kGkMinOffset && offset < kGkMaxOffset)) throw GridError("Y beyond its zone", s);

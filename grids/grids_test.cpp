@@ -113,6 +113,7 @@ const std::vector<Example>& HeaderExamples() {
       {"x 6182350 y 12412640", "gk 12 x 6182350 y 12412640"},
       {"X=6182350 Y=3412640", "error: no Gauss-Krüger zone 3"},
       {"X=6182350 Y=7000000", "error: Y beyond its zone"},
+      {"X=1 Y=10000000000000000000000000000000", "error: no Gauss-Krüger zone"},
       {"X=6182350", "error: Gauss-Krüger needs X and Y"},
       {"X=6182350 X=7412640", "error: Gauss-Krüger needs X and Y"},
       {"X=6 1823 50 Y=7412640", "error: digits in groups of three"},
