@@ -163,10 +163,11 @@ class Sk42 {
 //    a UPS letter and a blank, or X or Y, and a zone and letter that are not
 //    followed by the square's letters or by just two numbers. So "55 45 30",
 //    three bare numbers and "55N 37S" are never read as a grid position.
-// 7. Printed forms: UTM "37U 413381 6179118" (the band of the latitude, as
-//    MGRS gives it; UPS with its letter A B Y Z and no zone); MGRS without
-//    blanks, "37UDB1338079118"; Gauss-Krüger "X=6181699 Y=7413345". The
-//    metres are rounded to the decimals asked for; MGRS cuts its digits.
+// 7. Printed forms: UTM "37U 413381 6179118" (the zone in two digits and
+//    the band of the latitude, as MGRS gives them: "01J"; UPS with its
+//    letter A B Y Z and no zone); MGRS without blanks, "37UDB1338079118";
+//    Gauss-Krüger "X=6181699 Y=7413345". The metres are rounded to the
+//    decimals asked for; MGRS cuts its digits.
 //
 // Worked examples (grids_test.cpp checks every line of this block, in order).
 // Readings name the system, then the zone and hemisphere and the easting and
@@ -216,6 +217,7 @@ class Sk42 {
 //   utm/0 56 3.5                 -> 32V 157175 6219738
 //   utm/0 78 9.5                 -> 33X 372525 8664359
 //   utm/0 84 0                   -> Z 2000000 1333272
+//   utm/0 -30 -180               -> 01J 210590 6677424
 //   utm/0 -90 0                  -> B 2000000 2000000
 //   mgrs/5 55.75 37.62           -> 37UDB1338079118
 //   mgrs/2 55.75 37.62           -> 37UDB1379
