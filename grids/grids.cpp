@@ -438,10 +438,35 @@ Sk42::~Sk42() {
 PJ* Sk42::Shift() {
   if (shift_ == nullptr) {
     // EPSG:5044 by its code, never an operation chosen by area.
-    shift_ = proj_create_from_database(Context(), "EPSG", "5044", PJ_CATEGORY_COORDINATE_OPERATION,
-                                       0, nullptr);
-    if (shift_ == nullptr) {
+    PJ* named = proj_create_from_database(Context(), "EPSG", "5044",
+                                          PJ_CATEGORY_COORDINATE_OPERATION, 0, nullptr);
+    if (named == nullptr) {
       throw GridError("PROJ has no EPSG:5044 (Pulkovo 1942 to WGS 84); is proj-data installed?");
+    }
+    // Its definition is degrees in latitude, longitude order around the
+    // steps that do the work, which take radians, longitude first. Those
+    // steps alone, with the degrees and the order handled here, give the
+    // same result with less work per point.
+    constexpr std::string_view kDegreesIn =
+        "+proj=pipeline +step +proj=axisswap +order=2,1 "
+        "+step +proj=unitconvert +xy_in=deg +xy_out=rad ";
+    constexpr std::string_view kDegreesOut =
+        " +step +proj=unitconvert +xy_in=rad +xy_out=deg +step +proj=axisswap +order=2,1";
+    const char* definition = proj_as_proj_string(Context(), named, PJ_PROJ_5, nullptr);
+    const std::string_view steps = definition != nullptr ? definition : "";
+    if (steps.size() > kDegreesIn.size() + kDegreesOut.size() && steps.starts_with(kDegreesIn) &&
+        steps.ends_with(kDegreesOut)) {
+      const std::string inner =
+          "+proj=pipeline " +
+          std::string(steps.substr(kDegreesIn.size(),
+                                   steps.size() - kDegreesIn.size() - kDegreesOut.size()));
+      shift_ = proj_create(Context(), inner.c_str());
+    }
+    if (shift_ != nullptr) {
+      shiftInRadians_ = true;
+      proj_destroy(named);
+    } else {
+      shift_ = named;
     }
   }
   return shift_;
@@ -482,17 +507,24 @@ void CheckLatLon(GeoPoint p) {
 
 }  // namespace
 
-GeoPoint Sk42::ToWgs84(GeoPoint sk42) {
-  CheckLatLon(sk42);
-  const PJ_COORD c = Transform(Shift(), PJ_FWD, sk42.latitude, sk42.longitude);
-  return {c.v[0], c.v[1]};
+GeoPoint Sk42::ShiftPoint(GeoPoint p, int direction) {
+  CheckLatLon(p);
+  PJ* shift = Shift();
+  const auto pjDirection = static_cast<PJ_DIRECTION>(direction);
+  if (!shiftInRadians_) {
+    const PJ_COORD c = Transform(shift, pjDirection, p.latitude, p.longitude);
+    return {c.v[0], c.v[1]};
+  }
+  // PROJ's own factor for degrees (unitconvert's "deg").
+  constexpr double kRadiansPerDegree = 0.017453292519943296;
+  const PJ_COORD c = Transform(shift, pjDirection, p.longitude * kRadiansPerDegree,
+                               p.latitude * kRadiansPerDegree);
+  return {c.v[1] / kRadiansPerDegree, c.v[0] / kRadiansPerDegree};
 }
 
-GeoPoint Sk42::FromWgs84(GeoPoint wgs84) {
-  CheckLatLon(wgs84);
-  const PJ_COORD c = Transform(Shift(), PJ_INV, wgs84.latitude, wgs84.longitude);
-  return {c.v[0], c.v[1]};
-}
+GeoPoint Sk42::ToWgs84(GeoPoint sk42) { return ShiftPoint(sk42, PJ_FWD); }
+
+GeoPoint Sk42::FromWgs84(GeoPoint wgs84) { return ShiftPoint(wgs84, PJ_INV); }
 
 int Sk42::GkZone(double longitude) {
   if (!(std::fabs(longitude) <= 180)) throw GridError("a longitude beyond 180 degrees");

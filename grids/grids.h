@@ -112,10 +112,12 @@ class Sk42 {
  private:
   pj_ctx* context_ = nullptr;
   PJconsts* shift_ = nullptr;
+  bool shiftInRadians_ = false;        // shift_ is EPSG:5044's steps on radians, longitude first
   std::array<PJconsts*, 33> zones_{};  // by zone number; 4 to 32 are used
 
   pj_ctx* Context();
   PJconsts* Shift();
+  GeoPoint ShiftPoint(GeoPoint p, int direction);  // PJ_FWD or PJ_INV
   PJconsts* Zone(int zone);
 };
 
