@@ -121,6 +121,19 @@ GeoPoint ReverseUtm(const UtmPoint& utm) {
   return point;
 }
 
+// Whether the easting and northing lie in the ranges of rules 2 and 3.
+bool InRange(const UtmPoint& utm) {
+  if (utm.zone == 0) {
+    const double min = utm.north ? kUpsNorthMin : kUpsSouthMin;
+    const double max = utm.north ? kUpsNorthMax : kUpsSouthMax;
+    return utm.easting >= min && utm.easting <= max && utm.northing >= min && utm.northing <= max;
+  }
+  const double minNorthing = utm.north ? 0 : kUtmSouthMinNorthing;
+  const double maxNorthing = utm.north ? kUtmNorthMaxNorthing : kUtmSouthMaxNorthing;
+  return utm.easting >= kUtmMinEasting && utm.easting <= kUtmMaxEasting &&
+         utm.northing >= minNorthing && utm.northing <= maxNorthing;
+}
+
 void CheckRange(const UtmPoint& utm, std::string_view text) {
   const bool ups = utm.zone == 0;
   double minEasting = kUtmMinEasting, maxEasting = kUtmMaxEasting;
@@ -184,8 +197,7 @@ GridReading ReadUtm(std::string_view s, std::size_t i, int zone, char letter) {
     // lies in band S, since southern northings cover that range too.
     UtmPoint asNorth = utm;
     asNorth.north = true;
-    if (utm.northing <= kUtmNorthMaxNorthing &&
-        InBand(ReverseUtm(asNorth).latitude, static_cast<int>(band) - 10)) {
+    if (InRange(asNorth) && InBand(ReverseUtm(asNorth).latitude, static_cast<int>(band) - 10)) {
       throw GridError("band S or the south: write N or a band letter C to M", s);
     }
     utm.north = false;
@@ -312,7 +324,9 @@ void CheckDecimals(int decimals) {
 
 }  // namespace
 
-GridReading ReadGridText(std::string_view text) {
+namespace {
+
+GridReading ReadGrid(std::string_view text) {
   const std::size_t i = SkipBlanks(text, 0);
   if (i == text.size()) return {};
   if (IsDigit(text[i])) {
@@ -345,6 +359,16 @@ GridReading ReadGridText(std::string_view text) {
     return ReadGk(text, i);
   } catch (const GridError&) {
     return ReadUtm(text, next, 0, letter);
+  }
+}
+
+}  // namespace
+
+GridReading ReadGridText(std::string_view text) {
+  try {
+    return ReadGrid(text);
+  } catch (const GeographicLib::GeographicErr& e) {  // a check of ours that missed a case
+    throw GridError(e.what(), text);
   }
 }
 

@@ -189,6 +189,7 @@ class Sk42 {
 //   37I 412345 6178345           -> error: no latitude band I
 //   61U 412345 6178345           -> error: no UTM zone 61
 //   37U 41234 6178345            -> error: easting beyond the UTM range
+//   37S 2772222 97               -> error: easting beyond the UTM range
 //   Z 2000000 2000000            -> utm 0 north 2000000 2000000
 //   S 2000000 2000000            -> utm 0 south 2000000 2000000
 //   Y 2100000 2000000            -> error: the point is not in UPS band Y
