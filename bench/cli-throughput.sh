@@ -15,8 +15,19 @@
 #                 The very same file goes to `vistopa-cli coord`, which reads
 #                 it as people write coordinates (sign, colons) and prints
 #                 decimal degrees.
+#   dd.txt also goes to `GeoConvert -u` / `-m` and `vistopa-cli coord --to utm`
+#                 / `--to mgrs`: UTM/UPS and MGRS at 1 m, the same digits.
+#   sk42.txt      "lat lon" over Russia (42..78°N, 28..180°E), the area of
+#                 EPSG:5044: `cs2cs` with that operation's parameters (as
+#                 +towgs84, whose rotations have the other sign) and
+#                 `vistopa-cli coord --datum sk42:wgs84`, and back again.
+#   gk7.txt       the same latitudes in Gauss-Krüger zone 7 (36..42°E):
+#                 `cs2cs EPSG:4284 EPSG:28407` and `vistopa-cli coord
+#                 --datum sk42 --to gk`.
 # GeoConvert is asked for fewer digits than vistopa-cli prints (seconds to
-# 0.001", degrees to 1e-9), so the comparison does not favour vistopa-cli.
+# 0.001", degrees to 1e-9), so the comparison does not favour vistopa-cli;
+# cs2cs prints degrees to 1e-9 and metres to 1 mm, vistopa-cli 15 digits and
+# whole metres.
 # Every program reads the file on standard input and writes to /dev/null;
 # hyperfine takes the mean of a few runs.
 set -euo pipefail
@@ -25,7 +36,7 @@ cli=${1:-$here/build/default/cli/vistopa-cli}
 lines=${2:-1000000}
 runs=${RUNS:-3}
 
-for tool in "$cli" GeoConvert hyperfine; do
+for tool in "$cli" GeoConvert cs2cs hyperfine; do
   command -v "$tool" >/dev/null || { echo "cli-throughput: $tool not found" >&2; exit 2; }
 done
 cli=$(command -v "$cli")
@@ -33,7 +44,8 @@ cli=$(command -v "$cli")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-awk -v n="$lines" -v dd="$work/dd.txt" -v dms="$work/dms.txt" -v colon="$work/dms-colon.txt" '
+awk -v n="$lines" -v dd="$work/dd.txt" -v dms="$work/dms.txt" -v colon="$work/dms-colon.txt" \
+    -v sk42="$work/sk42.txt" -v gk7="$work/gk7.txt" '
 function parts(cs,   a) {  # centiseconds of arc -> D, M, S and sign
   sign = cs < 0 ? "-" : ""
   a = cs < 0 ? -cs : cs
@@ -50,6 +62,9 @@ BEGIN {
     oc = sprintf("%s%d:%02d:%05.2f", sign, D, M, S)
     print la, lo > dms
     print lc, oc > colon
+    slat = 42 + (i * 7919) % 3600000 / 100000        # 42 .. 78 degrees
+    printf "%.9f %.9f\n", slat, 28 + (i * 104729) % 15200000 / 100000 > sk42
+    printf "%.9f %.9f\n", slat, 36 + (i * 104729) % 600000 / 100000 > gk7
   }
 }'
 
@@ -64,6 +79,21 @@ check() {
 check "vistopa-cli dd2dms" "$cli" dd2dms <"$work/dd.txt"
 check "vistopa-cli dms2dd" "$cli" dms2dd <"$work/dms.txt"
 check "vistopa-cli coord" "$cli" coord <"$work/dms-colon.txt"
+check "vistopa-cli coord --to utm" "$cli" coord --to utm <"$work/dd.txt"
+check "vistopa-cli coord --to mgrs" "$cli" coord --to mgrs <"$work/dd.txt"
+check "vistopa-cli coord --datum sk42:wgs84" "$cli" coord --datum sk42:wgs84 <"$work/sk42.txt"
+check "vistopa-cli coord --datum wgs84:sk42" "$cli" coord --datum wgs84:sk42 <"$work/sk42.txt"
+check "vistopa-cli coord --to gk" "$cli" coord --datum sk42 --to gk <"$work/gk7.txt"
+# EPSG:5044 for cs2cs, which takes no operation code: its parameters as
+# +towgs84 (position vector rotations: the signs of rx, ry, rz turned).
+sk42_crs="+proj=longlat +ellps=krass +towgs84=23.57,-140.95,-79.8,0,0.35,0.79,-0.22 +axis=neu +type=crs"
+wgs84_crs="+proj=longlat +datum=WGS84 +axis=neu +type=crs"
+# Both give the same position (to 1e-8 degrees) on a sample.
+head -n 1000 "$work/sk42.txt" >"$work/sample-sk42.txt"
+paste <(cs2cs -f %.9f $sk42_crs +to $wgs84_crs <"$work/sample-sk42.txt") \
+      <("$cli" coord --datum sk42:wgs84 <"$work/sample-sk42.txt") |
+  awk '{ d1 = $1 - $4; d2 = $2 - $5; if (d1 > 1e-8 || d1 < -1e-8 || d2 > 1e-8 || d2 < -1e-8) bad++ }
+       END { if (bad) { print "cli-throughput: cs2cs and vistopa-cli differ on " bad " points" > "/dev/stderr"; exit 1 } }'
 head -n 1000 "$work/dd.txt" >"$work/sample-dd.txt"
 head -n 1000 "$work/dms-colon.txt" >"$work/sample-colon.txt"
 check "GeoConvert -d" GeoConvert -d -p 3 <"$work/sample-dd.txt"
@@ -80,7 +110,7 @@ row() {
   local name=$1 cmd=$2 secs
   secs=$(mean_seconds "$cmd")
   lps[$name]=$(awk -v n="$lines" -v s="$secs" 'BEGIN { printf "%.0f", n / s }')
-  printf '%-22s %9.3f s %12s lines/s\n' "$name" "$secs" "${lps[$name]}"
+  printf '%-24s %9.3f s %12s lines/s\n' "$name" "$secs" "${lps[$name]}"
 }
 
 echo "$lines lines, mean of $runs runs each"
@@ -90,6 +120,16 @@ row "vistopa-cli dd2dms" "'$cli' dd2dms < $work/dd.txt > /dev/null"
 row "GeoConvert -g -p 9" "GeoConvert -g -p 9 < $work/dms-colon.txt > /dev/null"
 row "vistopa-cli dms2dd" "'$cli' dms2dd < $work/dms.txt > /dev/null"
 row "vistopa-cli coord" "'$cli' coord < $work/dms-colon.txt > /dev/null"
+row "GeoConvert -u -p 0" "GeoConvert -u -p 0 < $work/dd.txt > /dev/null"
+row "vistopa-cli --to utm" "'$cli' coord --to utm < $work/dd.txt > /dev/null"
+row "GeoConvert -m -p 0" "GeoConvert -m -p 0 < $work/dd.txt > /dev/null"
+row "vistopa-cli --to mgrs" "'$cli' coord --to mgrs < $work/dd.txt > /dev/null"
+row "cs2cs sk42 -> wgs84" "cs2cs -f %.9f $sk42_crs +to $wgs84_crs < $work/sk42.txt > /dev/null"
+row "vistopa-cli sk42:wgs84" "'$cli' coord --datum sk42:wgs84 < $work/sk42.txt > /dev/null"
+row "cs2cs wgs84 -> sk42" "cs2cs -f %.9f $wgs84_crs +to $sk42_crs < $work/sk42.txt > /dev/null"
+row "vistopa-cli wgs84:sk42" "'$cli' coord --datum wgs84:sk42 < $work/sk42.txt > /dev/null"
+row "cs2cs EPSG:28407" "cs2cs -f %.3f EPSG:4284 EPSG:28407 < $work/gk7.txt > /dev/null"
+row "vistopa-cli --to gk" "'$cli' coord --datum sk42 --to gk < $work/gk7.txt > /dev/null"
 
 ratio() {
   awk -v a="${lps[$1]}" -v b="${lps[$2]}" -v l="$1 / $2" 'BEGIN { printf "%-44s %6.1fx\n", l, a / b }'
@@ -97,3 +137,9 @@ ratio() {
 ratio "vistopa-cli dd2dms" "GeoConvert -d -p 3"
 ratio "vistopa-cli dms2dd" "GeoConvert -g -p 9"
 ratio "vistopa-cli coord" "GeoConvert -g -p 9"
+ratio "vistopa-cli --to utm" "GeoConvert -u -p 0"       # target >= 10x
+ratio "vistopa-cli --to mgrs" "GeoConvert -m -p 0"      # target >= 10x
+ratio "vistopa-cli sk42:wgs84" "cs2cs sk42 -> wgs84"    # target >= 5x
+ratio "vistopa-cli wgs84:sk42" "cs2cs wgs84 -> sk42"    # target >= 5x
+ratio "vistopa-cli --to gk" "cs2cs EPSG:28407"          # target >= 5x
+echo "load: $(uptime)"

@@ -153,7 +153,7 @@ fi
 
 # --- the wpt subcommand is dispatched (its own behaviour is tested with it) ---
 for form in 'wpt \[--encoding utf-8|cp1251\] \[--format ozi|gpx\] \[-o FILE\]' \
-  'coord \[--to dd|dms\] \[TEXT\.\.\.\]' 'list \[--encoding utf-8|cp1251\] \[FILE...\]' \
+  'coord \[--to dd|dms|utm|mgrs|gk\] \[--datum DATUM\] \[--precision METRES\] \[TEXT\.\.\.\]' 'list \[--encoding utf-8|cp1251\] \[FILE...\]' \
   'vistopa-cli coord "' "vistopa-cli wpt --format gpx" "vistopa-cli list trip.wpt"; do
   grep -q "$form" "$work/out" && pass || fail "--help does not show $form"
 done

@@ -80,24 +80,9 @@ void Format(std::string_view text, const ConvertContext& c, OutputBuffer& out) {
   out.Append(NumberToText(value, c.settings));
 }
 
-// One coordinate or a pair as people write it; decimal degrees, or degrees,
-// minutes and seconds split as dd2dms splits them.
+// A position as people write it, in the form and datum the options ask for.
 void Coord(std::string_view text, const ConvertContext& c, OutputBuffer& out) {
-  const CoordinateReading reading = ReadCoordinates(text, c.settings);
-  const double values[] = {reading.first.value, reading.second.value};
-  for (std::size_t i = 0; i < reading.count; ++i) {
-    if (i > 0) out.Append('\t');
-    if (!c.coordToDms) {
-      out.Append(NumberToText(values[i], c.settings));
-      continue;
-    }
-    const DmsParts parts = DecimalToDms(values[i]);
-    out.Append(NumberToText(parts.degrees, c.settings));
-    out.Append('\t');
-    out.Append(NumberToText(parts.minutes, c.settings));
-    out.Append('\t');
-    out.Append(NumberToText(parts.seconds, c.settings));
-  }
+  ConvertCoord(text, c.coord, c.settings, *c.sk42, out);
 }
 
 }  // namespace
@@ -122,7 +107,7 @@ bool ConvertFields(Command command, std::span<const std::string_view> fields,
         Coord(fields.front(), context, out);
         break;
     }
-  } catch (const Error& e) {  // ConversionError, CoordinateError, InputError
+  } catch (const Error& e) {  // ConversionError, CoordinateError, GridError, InputError
     AppendError(e.message(), out);
     return false;
   }

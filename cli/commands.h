@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "cli/coord.h"
 #include "cli/stream.h"
 #include "numtext/numtext.h"
 
@@ -17,7 +18,8 @@ enum class Command { Dms2dd, Dd2dms, Parse, Format, Coord };
 struct ConvertContext {
   NumberTextSettings settings;  // as the window has them: "." for decimals
   locale_t cLocale;             // the "C" locale, for reading C number literals
-  bool coordToDms = false;      // coord: degrees, minutes and seconds
+  CoordOptions coord;           // coord: what to write, the datums
+  Sk42* sk42 = nullptr;         // coord: SK-42's PROJ objects, made when first needed
 };
 
 // Converts one input, given as its fields (parse, format and coord take

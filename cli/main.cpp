@@ -57,8 +57,8 @@ const CommandEntry kCommands[] = {
     {"format", "format [VALUE]",
      "  format VALUE        the text shown for VALUE, read as C's strtod reads it\n", RunConverter,
      Command::Format, 1},
-    {"coord", "coord [--to dd|dms] [TEXT...]",
-     "  coord [--to dd|dms] [TEXT...]\n"
+    {"coord", "coord [--to dd|dms|utm|mgrs|gk] [--datum DATUM] [--precision METRES] [TEXT...]",
+     "  coord [--to dd|dms|utm|mgrs|gk] [--datum DATUM] [--precision METRES] [TEXT...]\n"
      "                      a coordinate, or a latitude and longitude pair, as people\n"
      "                      write it (symbols, colons, N S E W or с.ш. ю.ш. в.д. з.д.,\n"
      "                      \".\" or \",\" for decimals, no exponents) to decimal\n"
@@ -66,7 +66,17 @@ const CommandEntry kCommands[] = {
      "                      degrees, minutes and seconds (--to dms), tab-separated; one\n"
      "                      output line per TEXT. A text that can be read in two ways\n"
      "                      (\"55,37\") is an error, never a guess; e.g.\n"
-     "                      vistopa-cli coord \"55°45′14″ с. ш. 37°37′15″ в. д.\"\n",
+     "                      vistopa-cli coord \"55°45′14″ с. ш. 37°37′15″ в. д.\"\n"
+     "                      --to utm, mgrs or gk: UTM/UPS (\"37U 413381 6179118\"),\n"
+     "                      MGRS (\"37UDB1338079118\") or SK-42 Gauss-Krüger\n"
+     "                      (\"X=6181699 Y=7413345\"); TEXT may be any of these too\n"
+     "                      (\"37UDB 13380 79118\", \"Х 6 181 699, У 7 413 345\").\n"
+     "                      --datum wgs84 (the default) or sk42: the datum of\n"
+     "                      latitude and longitude in and out; IN:OUT names both\n"
+     "                      (\"--datum sk42:wgs84\"). UTM and MGRS are on WGS 84,\n"
+     "                      Gauss-Krüger on SK-42; SK-42 <-> WGS 84 is EPSG:5044.\n"
+     "                      --precision METRES: 1 (the default), 0.1, 0.01 or 0.001\n"
+     "                      for utm and gk; 1, 10, 100, 1000 or 10000 for mgrs.\n",
      RunCoord},
     {"wpt", "wpt [--encoding utf-8|cp1251] [--format ozi|gpx] [-o FILE]", vistopa::cli::WptUsage,
      RunWpt},
@@ -131,14 +141,15 @@ class CLocale {
   locale_t handle_;
 };
 
-int Convert(Command command, Operands operands, bool coordToDms) {
+int Convert(Command command, Operands operands, const vistopa::cli::CoordOptions& coord = {}) {
   CLocale cLocale;
   if (cLocale.get() == static_cast<locale_t>(nullptr)) {
     std::perror("vistopa-cli: newlocale");
     return 1;
   }
+  vistopa::Sk42 sk42;
   const vistopa::cli::ConvertContext context{vistopa::WindowNumberTextSettings(), cLocale.get(),
-                                             coordToDms};
+                                             coord, &sk42};
   vistopa::cli::OutputBuffer out(STDOUT_FILENO);
   bool ok = true;
   try {
@@ -169,12 +180,12 @@ int RunConverter(const CommandEntry& entry, Operands operands) {
     return vistopa::cli::UsageError(entry.name, "takes " + std::to_string(entry.operands) +
                                                     " operands, or none to read standard input");
   }
-  return Convert(entry.command, operands, false);
+  return Convert(entry.command, operands);
 }
 
 int RunCoord(const CommandEntry& entry, Operands operands) {
-  bool toDms = false;
-  bool toGiven = false;
+  vistopa::cli::CoordOptions options;
+  std::string problem;
   std::size_t i = 0;
   for (; i < operands.size(); ++i) {
     const std::string_view operand = operands[i];
@@ -188,19 +199,14 @@ int RunCoord(const CommandEntry& entry, Operands operands) {
                                         std::string(operand) + " takes no other operands");
       return vistopa::cli::PrintCommandHelp(entry.name);
     }
-    if (operand != "--to") break;
-    if (toGiven) return vistopa::cli::UsageError(entry.name, "--to given twice");
-    if (i + 1 == operands.size())
-      return vistopa::cli::UsageError(entry.name, "--to needs dd or dms");
-    const std::string_view to = operands[++i];
-    if (to != "dd" && to != "dms") {
-      return vistopa::cli::UsageError(entry.name,
-                                      "--to takes dd or dms, not \"" + std::string(to) + "\"");
-    }
-    toGiven = true;
-    toDms = to == "dms";
+    const auto read = vistopa::cli::ReadCoordOption(operands, i, options, problem);
+    if (read == vistopa::cli::CoordOptionRead::kUsageError)
+      return vistopa::cli::UsageError(entry.name, problem);
+    if (read == vistopa::cli::CoordOptionRead::kNotAnOption) break;
   }
-  return Convert(Command::Coord, operands.subspan(i), toDms);
+  if (!vistopa::cli::FinishCoordOptions(options, problem))
+    return vistopa::cli::UsageError(entry.name, problem);
+  return Convert(Command::Coord, operands.subspan(i), options);
 }
 
 int Run(const std::vector<std::string_view>& args) {

@@ -16,8 +16,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "last digit.\n"
     ".\n"
     "The command vistopa-cli does the same conversions for many coordinates at\n"
-    "once, reads coordinates as people write them, and writes waypoint files for\n"
-    "OziExplorer and GPX.")
+    "once, reads coordinates as people write them, converts them to and from\n"
+    "UTM, MGRS and the SK-42 Gauss-Krueger grid of Russian maps, and writes\n"
+    "waypoint files for OziExplorer and GPX.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://github.com/vistopa/vistopa")
 set(CPACK_STRIP_FILES ON)
@@ -27,8 +28,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded by Qt at run time, so no library names it: the X11 platform plugin,
-# without which the window does not open.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+# without which the window does not open. (libGeographicLib and libproj come
+# from dpkg-shlibdeps; PROJ's EPSG database, proj-data, which vistopa-cli
+# coord reads at run time, is named here too, although libproj depends on it
+# already.)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, proj-data")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)

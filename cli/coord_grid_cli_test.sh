@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# End-to-end checks of "vistopa-cli coord" with map grids and datums:
+# coord_grid_cli_test.sh CLI CASE. Exit 0 passed, 1 failed, 77 skipped (a
+# comparison tool, GeoConvert or cs2cs, is not installed).
+set -uo pipefail
+source "$(dirname "$0")/case_script.sh"
+
+# expect NAME STATUS INPUT-LINES EXPECTED-OUTPUT ARGS... (input in printf %b)
+expect() {
+  local name=$1 status=$2 input=$3 want=$4
+  shift 4
+  local got rc
+  got=$(printf '%b' "$input" | "$cli" "$@" 2>err.txt)
+  rc=$?
+  [ "$rc" -eq "$status" ] || fail "$name: exit status $rc, expected $status ($(cat err.txt))"
+  [ "$got" = "$(printf '%b' "$want")" ] || fail "$name: got $(printf %q "$got")"
+}
+
+case "$case_name" in
+  reads_every_form)
+    # The same place (Moscow) as UTM, MGRS and Gauss-Krüger, to WGS 84
+    # decimal degrees; then what stays geographic stays as it was.
+    expect "utm" 0 '37U 413381 6179118\n37N 413381, 6179118\n' \
+      '55.749998731786\t37.6200045015653\n55.749998731786\t37.6200045015653' coord
+    expect "mgrs, the centre of its square" 0 '37UDB1338079118\n37U DB 13380 79118\n37udb 133 791\n' \
+      '55.750003133703\t37.6199963796939\n55.750003133703\t37.6199963796939\n55.7502806323032\t37.6195006248221' coord
+    expect "gk, Latin and Cyrillic" 0 'X=6181699 Y=7413345\nХ 6 181 699, У 7 413 345\n' \
+      '55.7500418882875\t37.6181319241285\n55.7500418882875\t37.6181319241285' coord
+    expect "gk stays in SK-42 with --datum sk42" 0 'X=6181699.089 Y=7413344.620\n' \
+      '55.7500000034619\t37.6200000013754' coord --datum sk42
+    expect "ups" 0 'Z 2000000 2000000\n' '90\t180' coord
+    # Not grids: degrees, minutes and seconds; three bare numbers; a zone
+    # letter that is a hemisphere.
+    expect "geographic as before" 1 '55 45 30\n37 412345 6178345\n55N 37S\n55.75 37.62\n' \
+      '55.7583333333333\nERROR: minutes must be below 60 in "37 412345 6178345"\nERROR: two latitudes in "55N 37S"\n55.75\t37.62' coord
+    expect "band S or the south" 1 '37S 412345 3678345\n' \
+      'ERROR: band S or the south: write N or a band letter C to M in "37S 412345 3678345"' coord
+    ;;
+
+  writes_every_form)
+    expect "utm, 0.1 m" 1 '55.75 37.62\n-55.75 37.62\n84 0\n56 3.5\n55.5\n' \
+      '37U 413380.7 6179118.1\n37F 413380.7 3820881.9\nZ 2000000.0 1333272.3\n32V 157174.7 6219738.0\nERROR: a latitude and a longitude are needed here in "55.5"' \
+      coord --to utm --precision 0.1
+    expect "mgrs, 10 m" 0 '55.75 37.62\n90 0\n' '37UDB13387911\nZAH00000000' coord --to mgrs --precision 10
+    expect "mgrs, 1 m by default" 0 '55.75 37.62\n' '37UDB1338079118' coord --to mgrs
+    expect "gk from WGS 84, from SK-42, from MGRS" 1 '55.75 37.62\n37UDB1338079118\n55.75 10\n' \
+      'X=6181692 Y=7413462\nX=6181692 Y=7413462\nERROR: outside the Gauss-Krüger zones 4 to 32 (18°E to 168°W) in "55.75 10"' coord --to gk
+    expect "gk, 1 cm" 0 '55.75 37.62\n' 'X=6181699.09 Y=7413344.62' coord --datum sk42 --to gk --precision 0.01
+    # (and back, to 0.04 mm)
+    expect "sk42 to wgs84" 0 '55.75 37.62\n' '55.7500426159168\t37.6181258448108' coord --datum sk42:wgs84
+    expect "wgs84 to sk42" 0 '55.7500426159168 37.6181258448108\n' '55.7499999996335\t37.6200000009156' \
+      coord --datum wgs84:sk42
+    expect "dms in sk42" 0 'X=6181699.089 Y=7413344.62\n' '55\t45\t0.00001246301621\t37\t37\t12.0000049513965' \
+      coord --datum sk42 --to dms
+    ;;
+
+  geoconvert_agrees)
+    # UTM/UPS and MGRS as GeoConvert writes them, over the globe and its
+    # edges (GeoConvert writes the hemisphere, "37n", where we write the band).
+    command -v GeoConvert >/dev/null || { echo "GeoConvert (geographiclib-tools) is not installed"; exit 77; }
+    awk 'BEGIN { for (i = 0; i < 20000; i++)
+                   printf "%.7f %.7f\n", (i * 7919) % 1800000 / 10000 - 90, (i * 104729) % 3600000 / 10000 - 180
+                 print "84 3"; print "-80 3"; print "0 0"; print "-0.0000001 37"; print "56 3"; print "72 9" }' >in.txt
+    "$cli" coord --to utm <in.txt | sed -E 's/^([0-9]*)[C-M] /\1s /; s/^([0-9]*)[N-X] /\1n /; s/^[AB] /s /; s/^[YZ] /n /' >ours.txt
+    GeoConvert -u -p 0 <in.txt >theirs.txt
+    cmp -s ours.txt theirs.txt || fail "utm: $(diff ours.txt theirs.txt | head -5)"
+    "$cli" coord --to mgrs --precision 100 <in.txt >ours.txt
+    GeoConvert -m -p -2 <in.txt >theirs.txt
+    cmp -s ours.txt theirs.txt || fail "mgrs: $(diff ours.txt theirs.txt | head -5)"
+    # And read back: our MGRS to GeoConvert's latitude and longitude.
+    "$cli" coord --to mgrs <in.txt | head -n 2000 >mgrs.txt
+    "$cli" coord <mgrs.txt | awk '{ printf "%.5f %.5f\n", $1, $2 }' >ours.txt
+    GeoConvert -p 0 <mgrs.txt | awk '{ printf "%.5f %.5f\n", $1, $2 }' >theirs.txt
+    cmp -s ours.txt theirs.txt || fail "mgrs read: $(diff ours.txt theirs.txt | head -5)"
+    ;;
+
+  cs2cs_agrees)
+    # SK-42 <-> WGS 84 as EPSG:5044 (given to cs2cs as +towgs84, with the
+    # rotations' signs turned) and Gauss-Krüger zone 7 as EPSG:28407.
+    command -v cs2cs >/dev/null || { echo "cs2cs (proj-bin) is not installed"; exit 77; }
+    awk 'BEGIN { for (i = 0; i < 5000; i++)
+                   printf "%.9f %.9f\n", 42 + (i * 7919) % 360000 / 10000, 36 + (i * 104729) % 60000 / 10000 }' >in.txt
+    sk42="+proj=longlat +ellps=krass +towgs84=23.57,-140.95,-79.8,0,0.35,0.79,-0.22 +axis=neu +type=crs"
+    wgs84="+proj=longlat +datum=WGS84 +axis=neu +type=crs"
+    # compare FILE-A FILE-B TOLERANCE: the first two columns of each line agree.
+    compare() {
+      paste "$1" "$2" | awk -v t="$3" '{ n = NF / 2; for (k = 1; k <= 2; k++) { d = $k - $(k + n); if (d > t || d < -t) bad++ } }
+                                       END { exit bad > 0 }'
+    }
+    "$cli" coord --datum sk42:wgs84 <in.txt >ours.txt
+    cs2cs -f %.12f $sk42 +to $wgs84 <in.txt | awk '{ print $1, $2 }' >theirs.txt
+    compare ours.txt theirs.txt 1e-10 || fail "sk42 to wgs84: $(paste ours.txt theirs.txt | head -3)"
+    "$cli" coord --datum wgs84:sk42 <in.txt >ours.txt
+    cs2cs -f %.12f $wgs84 +to $sk42 <in.txt | awk '{ print $1, $2 }' >theirs.txt
+    compare ours.txt theirs.txt 1e-10 || fail "wgs84 to sk42: $(paste ours.txt theirs.txt | head -3)"
+    "$cli" coord --datum sk42 --to gk --precision 0.001 <in.txt | sed 's/X=//; s/ Y=/ /' >ours.txt
+    cs2cs -f %.3f EPSG:4284 EPSG:28407 <in.txt | awk '{ print $1, $2 }' >theirs.txt
+    compare ours.txt theirs.txt 0.0011 || fail "gk: $(paste ours.txt theirs.txt | head -3)"
+    ;;
+
+  usage_errors)
+    for args in "--to utm --to mgrs" "--to x" "--datum x" "--datum sk42:x" "--datum" "--precision 5" \
+      "--precision 10 --to utm" "--precision 0.1 --to mgrs" "--precision 1" "--to dms --precision 1" \
+      "--datum sk42 --datum wgs84"; do
+      read -ra argv <<<"$args"
+      "$cli" coord "${argv[@]}" 55N >out.txt 2>err.txt </dev/null
+      rc=$?
+      if [ "$rc" -ne 2 ] || [ -s out.txt ] || ! grep -q '^Usage: vistopa-cli coord' err.txt; then
+        fail "coord $args: exit status $rc, $(head -c 200 err.txt)"
+      fi
+    done
+    ;;
+
+  *)
+    echo "unknown case $case_name" >&2
+    exit 1
+    ;;
+esac
+finish_case

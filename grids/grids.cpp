@@ -1,0 +1,576 @@
+#include "grids/grids.h"
+
+#include <proj.h>
+
+#include <GeographicLib/Constants.hpp>
+#include <GeographicLib/MGRS.hpp>
+#include <GeographicLib/UTMUPS.hpp>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <system_error>
+
+namespace vistopa {
+
+GridError::GridError(std::string_view problem) : Error(std::string(problem)) {}
+
+GridError::GridError(std::string_view problem, std::string_view text)
+    : Error(std::string(problem) + " in \"" + std::string(text) + "\"") {}
+
+namespace {
+
+// The latitude bands C to X, from 80°S in steps of 8° (X is 12° high).
+constexpr std::string_view kBands = "CDEFGHJKLMNPQRSTUVWX";
+// How far outside its band a point written with a band letter may lie.
+constexpr double kBandSlack = 0.001;
+
+// MGRS's ranges, which ReadGridText holds UTM and UPS texts to as well.
+constexpr double kUtmMinEasting = 100e3, kUtmMaxEasting = 900e3;
+constexpr double kUtmNorthMaxNorthing = 9500e3;
+constexpr double kUtmSouthMinNorthing = 1000e3, kUtmSouthMaxNorthing = 10000e3;
+constexpr double kUpsNorthMin = 1300e3, kUpsNorthMax = 2700e3;
+constexpr double kUpsSouthMin = 800e3, kUpsSouthMax = 3200e3;
+constexpr double kUpsCentre = 2000e3;
+
+constexpr int kGkFirstZone = 4, kGkLastZone = 32;
+constexpr double kGkMinOffset = 100e3, kGkMaxOffset = 900e3;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The length of the blank at s[i]: space, tab, U+00A0 or U+202F; 0 if none.
+std::size_t BlankAt(std::string_view s, std::size_t i) {
+  if (i >= s.size()) return 0;
+  const auto byte = [&](std::size_t k) {
+    return k < s.size() ? static_cast<unsigned char>(s[k]) : 0U;
+  };
+  if (byte(i) == ' ' || byte(i) == '\t') return 1;
+  if (byte(i) == 0xC2 && byte(i + 1) == 0xA0) return 2;
+  if (byte(i) == 0xE2 && byte(i + 1) == 0x80 && byte(i + 2) == 0xAF) return 3;
+  return 0;
+}
+
+std::size_t SkipBlanks(std::string_view s, std::size_t i) {
+  while (const std::size_t b = BlankAt(s, i)) i += b;
+  return i;
+}
+
+std::size_t DigitsEnd(std::string_view s, std::size_t i) {
+  while (i < s.size() && IsDigit(s[i])) ++i;
+  return i;
+}
+
+// A number at s[i]: digits, maybe split into groups of three by single
+// blanks (when grouped), and an optional decimal part after "." or after a
+// "," between two digits. Returns the end, or i if there is no number there.
+std::size_t ReadNumber(std::string_view s, std::size_t i, bool grouped, double& value,
+                       std::string_view text) {
+  std::size_t end = DigitsEnd(s, i);
+  if (end == i) return i;
+  std::string digits(s.substr(i, end - i));
+  if (grouped) {
+    const std::size_t firstGroup = end - i;
+    for (;;) {
+      const std::size_t blank = BlankAt(s, end);
+      if (blank == 0) break;
+      const std::size_t groupEnd = DigitsEnd(s, end + blank);
+      if (groupEnd == end + blank) break;  // a blank and no digits: the number has ended
+      if (groupEnd - (end + blank) != 3 || firstGroup > 3) {
+        throw GridError("digits in groups of three", text);
+      }
+      digits.append(s.substr(end + blank, 3));
+      end = groupEnd;
+    }
+  }
+  if (end + 1 < s.size() && (s[end] == '.' || s[end] == ',') && IsDigit(s[end + 1])) {
+    const std::size_t fractionEnd = DigitsEnd(s, end + 1);
+    digits += '.';
+    digits.append(s.substr(end + 1, fractionEnd - end - 1));
+    end = fractionEnd;
+  }
+  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || ptr != digits.data() + digits.size()) {
+    throw GridError("a number out of range", text);
+  }
+  return end;
+}
+
+// The latitude band of a point, as MGRS names it: -10 (C) to 9 (X).
+int LatitudeBand(double latitude, bool north) {
+  int band = static_cast<int>(std::floor(latitude / 8));
+  if (band < -10) band = -10;
+  if (band > 9) band = 9;
+  if (north && band < 0) band = 0;
+  if (!north && band >= 0) band = -1;
+  return band;
+}
+
+bool InBand(double latitude, int band) {
+  const double south = band * 8.0;
+  const double north = band == 9 ? 84.0 : south + 8.0;
+  return latitude >= south - kBandSlack && latitude <= north + kBandSlack;
+}
+
+GeoPoint ReverseUtm(const UtmPoint& utm) {
+  GeoPoint point;
+  GeographicLib::UTMUPS::Reverse(utm.zone, utm.north, utm.easting, utm.northing, point.latitude,
+                                 point.longitude);
+  return point;
+}
+
+// Whether the easting and northing lie in the ranges of rules 2 and 3.
+bool InRange(const UtmPoint& utm) {
+  if (utm.zone == 0) {
+    const double min = utm.north ? kUpsNorthMin : kUpsSouthMin;
+    const double max = utm.north ? kUpsNorthMax : kUpsSouthMax;
+    return utm.easting >= min && utm.easting <= max && utm.northing >= min && utm.northing <= max;
+  }
+  const double minNorthing = utm.north ? 0 : kUtmSouthMinNorthing;
+  const double maxNorthing = utm.north ? kUtmNorthMaxNorthing : kUtmSouthMaxNorthing;
+  return utm.easting >= kUtmMinEasting && utm.easting <= kUtmMaxEasting &&
+         utm.northing >= minNorthing && utm.northing <= maxNorthing;
+}
+
+void CheckRange(const UtmPoint& utm, std::string_view text) {
+  const bool ups = utm.zone == 0;
+  double minEasting = kUtmMinEasting, maxEasting = kUtmMaxEasting;
+  double minNorthing = 0, maxNorthing = kUtmNorthMaxNorthing;
+  if (ups) {
+    minEasting = minNorthing = utm.north ? kUpsNorthMin : kUpsSouthMin;
+    maxEasting = maxNorthing = utm.north ? kUpsNorthMax : kUpsSouthMax;
+  } else if (!utm.north) {
+    minNorthing = kUtmSouthMinNorthing;
+    maxNorthing = kUtmSouthMaxNorthing;
+  }
+  if (!(utm.easting >= minEasting && utm.easting <= maxEasting)) {
+    throw GridError(ups ? "easting beyond the UPS range" : "easting beyond the UTM range", text);
+  }
+  if (!(utm.northing >= minNorthing && utm.northing <= maxNorthing)) {
+    throw GridError(ups ? "northing beyond the UPS range" : "northing beyond the UTM range", text);
+  }
+}
+
+// Rules 2 and 3: the easting and northing from s[i] on, after the zone and
+// its letter.
+GridReading ReadUtm(std::string_view s, std::size_t i, int zone, char letter) {
+  GridReading reading;
+  reading.system = GridSystem::kUtm;
+  UtmPoint& utm = reading.utm;
+  utm.zone = zone;
+  // Without two numbers and nothing after them the text has no UTM form
+  // ("55N 37S" is geographic).
+  std::size_t end = ReadNumber(s, i, false, utm.easting, s);
+  if (end == i) return {};
+  std::size_t next = SkipBlanks(s, end);
+  if (next < s.size() && s[next] == ',') {
+    next = SkipBlanks(s, next + 1);
+  } else if (next == end) {
+    return {};
+  }
+  end = ReadNumber(s, next, false, utm.northing, s);
+  if (end == next || SkipBlanks(s, end) != s.size()) return {};
+
+  if (zone == 0) {
+    utm.north = letter == 'Y' || letter == 'Z' || letter == 'N';
+    CheckRange(utm, s);
+    const bool west = utm.easting < kUpsCentre;
+    if (((letter == 'A' || letter == 'Y') && !west) || ((letter == 'B' || letter == 'Z') && west)) {
+      throw GridError(std::string("the point is not in UPS band ") + letter, s);
+    }
+    return reading;
+  }
+  if (zone < 1 || zone > 60) throw GridError("no UTM zone " + std::to_string(zone), s);
+  const std::size_t band = kBands.find(letter);
+  if (band == std::string_view::npos) {
+    throw GridError(std::string("no latitude band ") + letter, s);
+  }
+  if (letter == 'N') {
+    utm.north = true;
+    CheckRange(utm, s);
+    return reading;
+  }
+  if (letter == 'S') {
+    // Band S (north) or the southern hemisphere: open where the northing
+    // lies in band S, since southern northings cover that range too.
+    UtmPoint asNorth = utm;
+    asNorth.north = true;
+    if (InRange(asNorth) && InBand(ReverseUtm(asNorth).latitude, static_cast<int>(band) - 10)) {
+      throw GridError("band S or the south: write N or a band letter C to M", s);
+    }
+    utm.north = false;
+    CheckRange(utm, s);
+    return reading;
+  }
+  utm.north = letter >= 'N';
+  CheckRange(utm, s);
+  if (!InBand(ReverseUtm(utm).latitude, static_cast<int>(band) - 10)) {
+    throw GridError(std::string("the point is not in latitude band ") + letter, s);
+  }
+  return reading;
+}
+
+// Rule 4: the square's letters and the digits from s[i] on. prefix is the
+// zone and band as written.
+GridReading ReadMgrs(std::string_view s, std::size_t i, std::string_view prefix) {
+  std::string compact;
+  for (const char c : prefix) compact += Upper(c);
+  if (i + 1 >= s.size() || !IsAsciiLetter(s[i]) || !IsAsciiLetter(s[i + 1])) {
+    throw GridError("expected the two letters of the 100 km square", s);
+  }
+  const char square[] = {Upper(s[i]), Upper(s[i + 1]), '\0'};
+  if (square[0] == 'I' || square[0] == 'O' || square[1] == 'I' || square[1] == 'O') {
+    throw GridError(std::string("no MGRS square ") + square, s);
+  }
+  compact += square;
+  std::size_t start = SkipBlanks(s, i + 2);
+  std::size_t end = DigitsEnd(s, start);
+  const std::size_t first = end - start;
+  compact.append(s.substr(start, first));
+  std::size_t digits = first;
+  bool even = first % 2 == 0;
+  std::size_t next = SkipBlanks(s, end);
+  if (next > end && next < s.size() && IsDigit(s[next])) {
+    end = DigitsEnd(s, next);
+    even = end - next == first;
+    digits += end - next;
+    compact.append(s.substr(next, end - next));
+    next = SkipBlanks(s, end);
+  }
+  if (next != s.size()) throw GridError("expected the digits of the easting and the northing", s);
+  if (digits < 2 || digits > 10) throw GridError("an MGRS position has 1 to 5 digit pairs", s);
+  if (!even) throw GridError("the easting and the northing need as many digits", s);
+
+  GridReading reading;
+  reading.system = GridSystem::kMgrs;
+  int precision = 0;
+  try {
+    GeographicLib::MGRS::Reverse(compact, reading.utm.zone, reading.utm.north, reading.utm.easting,
+                                 reading.utm.northing, precision, true);
+  } catch (const GeographicLib::GeographicErr& e) {
+    throw GridError(e.what(), s);
+  }
+  return reading;
+}
+
+// The X or Y letter of rule 5 at s[i]: 'X', 'Y' or 0; its length in len.
+char GkLetter(std::string_view s, std::size_t i, std::size_t& len) {
+  len = 1;
+  if (i >= s.size()) return 0;
+  const char c = Upper(s[i]);
+  if (c == 'X' || c == 'Y') return c;
+  len = 2;
+  if (i + 1 >= s.size()) return 0;
+  const auto a = static_cast<unsigned char>(s[i]), b = static_cast<unsigned char>(s[i + 1]);
+  if ((a == 0xD0 && b == 0xA5) || (a == 0xD1 && b == 0x85)) return 'X';  // Х х
+  if ((a == 0xD0 && b == 0xA3) || (a == 0xD1 && b == 0x83)) return 'Y';  // У у
+  return 0;
+}
+
+// Rule 5, from the first letter at s[i].
+GridReading ReadGk(std::string_view s, std::size_t i) {
+  const char* const both = "Gauss-Krüger needs X and Y";
+  GridReading reading;
+  reading.system = GridSystem::kGaussKruger;
+  char letters[2] = {0, 0};
+  for (int part = 0; part < 2; ++part) {
+    std::size_t len = 0;
+    letters[part] = GkLetter(s, i, len);
+    if (letters[part] == 0) throw GridError(both, s);
+    i = SkipBlanks(s, i + len);
+    if (i < s.size() && (s[i] == '=' || s[i] == ':')) i = SkipBlanks(s, i + 1);
+    double& value = letters[part] == 'X' ? reading.gk.x : reading.gk.y;
+    const std::size_t end = ReadNumber(s, i, true, value, s);
+    if (end == i) throw GridError(std::string("expected a number after ") + letters[part], s);
+    i = SkipBlanks(s, end);
+    if (part == 0) {
+      if (i < s.size() && (s[i] == ',' || s[i] == ';')) {
+        i = SkipBlanks(s, i + 1);
+      } else if (i == end && i < s.size()) {
+        throw GridError(both, s);
+      }
+    }
+  }
+  if (i != s.size()) throw GridError("unexpected text after the position", s);
+  if (letters[0] == letters[1]) throw GridError(both, s);
+  const double zone = std::floor(reading.gk.y / 1e6);
+  if (zone < kGkFirstZone || zone > kGkLastZone) {
+    // (y may be any size: only a small zone number is named)
+    throw GridError(zone < 100 ? "no Gauss-Krüger zone " + std::to_string(static_cast<int>(zone))
+                               : std::string("no Gauss-Krüger zone"),
+                    s);
+  }
+  const double offset = reading.gk.y - zone * 1e6;
+  if (!(offset > kGkMinOffset && offset < kGkMaxOffset)) throw GridError("Y beyond its zone", s);
+  if (!(reading.gk.x >= 0 && reading.gk.x < 10e6)) {
+    throw GridError("X beyond the Gauss-Krüger range", s);
+  }
+  return reading;
+}
+
+void AppendFixed(std::string& out, double value, int decimals) {
+  std::array<char, 64> buffer{};
+  const auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::fixed, decimals);
+  if (ec != std::errc()) throw GridError("a grid position out of range");
+  out.append(buffer.data(), ptr);
+}
+
+void CheckDecimals(int decimals) {
+  if (decimals < 0 || decimals > 3) throw GridError("grid decimals must be 0 to 3");
+}
+
+}  // namespace
+
+namespace {
+
+GridReading ReadGrid(std::string_view text) {
+  const std::size_t i = SkipBlanks(text, 0);
+  if (i == text.size()) return {};
+  if (IsDigit(text[i])) {
+    const std::size_t zoneEnd = DigitsEnd(text, i);
+    if (zoneEnd - i > 2 || zoneEnd == text.size() || !IsAsciiLetter(text[zoneEnd])) return {};
+    int zone = 0;
+    std::from_chars(text.data() + i, text.data() + zoneEnd, zone);
+    const char letter = Upper(text[zoneEnd]);
+    const std::size_t next = SkipBlanks(text, zoneEnd + 1);
+    if (next < text.size() && IsAsciiLetter(text[next])) {
+      if (zone < 1 || zone > 60) throw GridError("no UTM zone " + std::to_string(zone), text);
+      return ReadMgrs(text, next, text.substr(i, zoneEnd + 1 - i));
+    }
+    if (next == zoneEnd + 1) return {};  // "55N37E", "37U": no blank after the letter
+    return ReadUtm(text, next, zone, letter);
+  }
+  const char letter = Upper(text[i]);
+  const bool upsBand = letter == 'A' || letter == 'B' || letter == 'Y' || letter == 'Z';
+  const bool upsLetter = upsBand || letter == 'N' || letter == 'S';
+  const std::size_t next = SkipBlanks(text, i + 1);
+  if (upsBand && next < text.size() && IsAsciiLetter(text[next])) {
+    return ReadMgrs(text, next, text.substr(i, 1));
+  }
+  const bool upsForm = upsLetter && next > i + 1 && next < text.size() && IsDigit(text[next]);
+  std::size_t len = 0;
+  if (GkLetter(text, i, len) == 0) return upsForm ? ReadUtm(text, next, 0, letter) : GridReading{};
+  if (!upsForm) return ReadGk(text, i);
+  // "Y 2000000 2000000" is UPS; "Y 7412640 X 6182350" is Gauss-Krüger.
+  try {
+    return ReadGk(text, i);
+  } catch (const GridError&) {
+    return ReadUtm(text, next, 0, letter);
+  }
+}
+
+}  // namespace
+
+GridReading ReadGridText(std::string_view text) {
+  try {
+    return ReadGrid(text);
+  } catch (const GeographicLib::GeographicErr& e) {  // a check of ours that missed a case
+    throw GridError(e.what(), text);
+  }
+}
+
+UtmPoint UtmFromGeo(GeoPoint wgs84) {
+  if (!std::isfinite(wgs84.latitude) || !std::isfinite(wgs84.longitude)) {
+    throw GridError("a position that is not finite");
+  }
+  UtmPoint utm;
+  try {
+    GeographicLib::UTMUPS::Forward(wgs84.latitude, wgs84.longitude, utm.zone, utm.north,
+                                   utm.easting, utm.northing);
+  } catch (const GeographicLib::GeographicErr& e) {
+    throw GridError(e.what());
+  }
+  return utm;
+}
+
+GeoPoint GeoFromUtm(const UtmPoint& utm) {
+  try {
+    return ReverseUtm(utm);
+  } catch (const GeographicLib::GeographicErr& e) {
+    throw GridError(e.what());
+  }
+}
+
+std::string UtmText(GeoPoint wgs84, int decimals) {
+  CheckDecimals(decimals);
+  const UtmPoint utm = UtmFromGeo(wgs84);
+  std::string text;
+  text.reserve(32);
+  if (utm.zone == 0) {
+    const bool west = utm.easting < kUpsCentre;
+    text += utm.north ? (west ? 'Y' : 'Z') : (west ? 'A' : 'B');
+  } else {
+    text += static_cast<char>('0' + utm.zone / 10);  // two digits, as MGRS writes the zone
+    text += static_cast<char>('0' + utm.zone % 10);
+    text += kBands[static_cast<std::size_t>(LatitudeBand(wgs84.latitude, utm.north) + 10)];
+  }
+  text += ' ';
+  AppendFixed(text, utm.easting, decimals);
+  text += ' ';
+  AppendFixed(text, utm.northing, decimals);
+  return text;
+}
+
+std::string MgrsText(GeoPoint wgs84, int digitPairs) {
+  if (digitPairs < 1 || digitPairs > 5) throw GridError("MGRS digit pairs must be 1 to 5");
+  const UtmPoint utm = UtmFromGeo(wgs84);
+  std::string text;
+  try {
+    GeographicLib::MGRS::Forward(utm.zone, utm.north, utm.easting, utm.northing, wgs84.latitude,
+                                 digitPairs, text);
+  } catch (const GeographicLib::GeographicErr& e) {
+    throw GridError(e.what());
+  }
+  return text;
+}
+
+std::string GkText(const GkPoint& gk, int decimals) {
+  CheckDecimals(decimals);
+  std::string text = "X=";
+  AppendFixed(text, gk.x, decimals);
+  text += " Y=";
+  AppendFixed(text, gk.y, decimals);
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// SK-42 through PROJ.
+
+Sk42::Sk42() = default;
+
+PJ_CONTEXT* Sk42::Context() {
+  if (context_ == nullptr) {
+    context_ = proj_context_create();
+    if (context_ == nullptr) throw GridError("PROJ could not start");
+    proj_log_level(context_, PJ_LOG_NONE);
+    proj_context_set_enable_network(context_, 0);
+  }
+  return context_;
+}
+
+Sk42::~Sk42() {
+  for (PJ* zone : zones_) {
+    if (zone != nullptr) proj_destroy(zone);
+  }
+  if (shift_ != nullptr) proj_destroy(shift_);
+  if (context_ != nullptr) proj_context_destroy(context_);
+}
+
+PJ* Sk42::Shift() {
+  if (shift_ == nullptr) {
+    // EPSG:5044 by its code, never an operation chosen by area.
+    PJ* named = proj_create_from_database(Context(), "EPSG", "5044",
+                                          PJ_CATEGORY_COORDINATE_OPERATION, 0, nullptr);
+    if (named == nullptr) {
+      throw GridError("PROJ has no EPSG:5044 (Pulkovo 1942 to WGS 84); is proj-data installed?");
+    }
+    // Its definition is degrees in latitude, longitude order around the
+    // steps that do the work, which take radians, longitude first. Those
+    // steps alone, with the degrees and the order handled here, give the
+    // same result with less work per point.
+    constexpr std::string_view kDegreesIn =
+        "+proj=pipeline +step +proj=axisswap +order=2,1 "
+        "+step +proj=unitconvert +xy_in=deg +xy_out=rad ";
+    constexpr std::string_view kDegreesOut =
+        " +step +proj=unitconvert +xy_in=rad +xy_out=deg +step +proj=axisswap +order=2,1";
+    const char* definition = proj_as_proj_string(Context(), named, PJ_PROJ_5, nullptr);
+    const std::string_view steps = definition != nullptr ? definition : "";
+    if (steps.size() > kDegreesIn.size() + kDegreesOut.size() && steps.starts_with(kDegreesIn) &&
+        steps.ends_with(kDegreesOut)) {
+      const std::string inner =
+          "+proj=pipeline " +
+          std::string(steps.substr(kDegreesIn.size(),
+                                   steps.size() - kDegreesIn.size() - kDegreesOut.size()));
+      shift_ = proj_create(Context(), inner.c_str());
+    }
+    if (shift_ != nullptr) {
+      shiftInRadians_ = true;
+      proj_destroy(named);
+    } else {
+      shift_ = named;
+    }
+  }
+  return shift_;
+}
+
+PJ* Sk42::Zone(int zone) {
+  PJ*& pj = zones_.at(static_cast<std::size_t>(zone));
+  if (pj == nullptr) {
+    // From Pulkovo 1942 (EPSG:4284) to its zone: the same datum, so the one
+    // operation is the zone's projection.
+    const std::string target =
+        "EPSG:284" + std::string(zone < 10 ? "0" : "") + std::to_string(zone);
+    pj = proj_create_crs_to_crs(Context(), "EPSG:4284", target.c_str(), nullptr);
+    if (pj == nullptr) throw GridError("PROJ has no " + target + "; is proj-data installed?");
+  }
+  return pj;
+}
+
+namespace {
+
+PJ_COORD Transform(PJ* pj, PJ_DIRECTION direction, double a, double b) {
+  PJ_COORD in = proj_coord(a, b, 0, 0);
+  const PJ_COORD out = proj_trans(pj, direction, in);
+  if (!std::isfinite(out.v[0]) || !std::isfinite(out.v[1]) || out.v[0] == HUGE_VAL) {
+    const int error = proj_errno(pj);
+    proj_errno_reset(pj);
+    const char* what = error != 0 ? proj_errno_string(error) : nullptr;
+    throw GridError(std::string("PROJ: ") + (what != nullptr ? what : "no result"));
+  }
+  return out;
+}
+
+void CheckLatLon(GeoPoint p) {
+  if (!(std::fabs(p.latitude) <= 90) || !(std::fabs(p.longitude) <= 360)) {
+    throw GridError("a position beyond the globe");
+  }
+}
+
+}  // namespace
+
+GeoPoint Sk42::ShiftPoint(GeoPoint p, int direction) {
+  CheckLatLon(p);
+  PJ* shift = Shift();
+  const auto pjDirection = static_cast<PJ_DIRECTION>(direction);
+  if (!shiftInRadians_) {
+    const PJ_COORD c = Transform(shift, pjDirection, p.latitude, p.longitude);
+    return {c.v[0], c.v[1]};
+  }
+  // PROJ's own factor for degrees (unitconvert's "deg").
+  constexpr double kRadiansPerDegree = 0.017453292519943296;
+  const PJ_COORD c = Transform(shift, pjDirection, p.longitude * kRadiansPerDegree,
+                               p.latitude * kRadiansPerDegree);
+  return {c.v[1] / kRadiansPerDegree, c.v[0] / kRadiansPerDegree};
+}
+
+GeoPoint Sk42::ToWgs84(GeoPoint sk42) { return ShiftPoint(sk42, PJ_FWD); }
+
+GeoPoint Sk42::FromWgs84(GeoPoint wgs84) { return ShiftPoint(wgs84, PJ_INV); }
+
+int Sk42::GkZone(double longitude) {
+  if (!(std::fabs(longitude) <= 180)) throw GridError("a longitude beyond 180 degrees");
+  const double east = longitude < 0 ? longitude + 360 : longitude;
+  const int zone = static_cast<int>(std::floor(east / 6)) + 1;
+  if (zone < kGkFirstZone || zone > kGkLastZone) {
+    throw GridError("outside the Gauss-Krüger zones 4 to 32 (18°E to 168°W)");
+  }
+  return zone;
+}
+
+GkPoint Sk42::ToGk(GeoPoint sk42) {
+  CheckLatLon(sk42);
+  const PJ_COORD c = Transform(Zone(GkZone(sk42.longitude)), PJ_FWD, sk42.latitude, sk42.longitude);
+  return {c.v[0], c.v[1]};
+}
+
+GeoPoint Sk42::FromGk(const GkPoint& gk) {
+  const double zone = std::floor(gk.y / 1e6);
+  if (!(zone >= kGkFirstZone && zone <= kGkLastZone)) throw GridError("no such Gauss-Krüger zone");
+  const PJ_COORD c = Transform(Zone(static_cast<int>(zone)), PJ_INV, gk.x, gk.y);
+  return {c.v[0], c.v[1]};
+}
+
+}  // namespace vistopa

@@ -1,0 +1,489 @@
+#include "grids/grids.h"
+
+#include <gtest/gtest.h>
+#include <proj.h>
+#include <unistd.h>
+
+#include <GeographicLib/Constants.hpp>
+#include <GeographicLib/Geocentric.hpp>
+#include <GeographicLib/TransverseMercator.hpp>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "numtext/numtext.h"
+#include "tests/header_examples.h"
+
+namespace vistopa {
+namespace {
+
+constexpr NumberTextSettings kDot{'.', ','};
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMetresPerDegree = 111320.0;  // near enough to turn 1 mm into degrees
+
+std::string Shortest(double v) { return NumberToText(v, kDot); }
+
+double Number(std::string_view s) {
+  double v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
+
+// A reading, or a written form ("<form>/<n> <lat> <lon>"), as the header's
+// examples write it.
+std::string Describe(const std::string& text, Sk42& sk42) {
+  try {
+    const auto slash = text.find('/');
+    const std::string form = text.substr(0, slash);
+    if (slash != std::string::npos && (form == "utm" || form == "mgrs" || form == "gk")) {
+      std::istringstream in(text.substr(slash + 1));
+      int n = 0;
+      std::string lat, lon;
+      in >> n >> lat >> lon;
+      const GeoPoint p{Number(lat), Number(lon)};
+      if (form == "utm") return UtmText(p, n);
+      if (form == "mgrs") return MgrsText(p, n);
+      return GkText(sk42.ToGk(p), n);
+    }
+    const GridReading r = ReadGridText(text);
+    switch (r.system) {
+      case GridSystem::kNone:
+        return "none";
+      case GridSystem::kUtm:
+      case GridSystem::kMgrs:
+        return std::string(r.system == GridSystem::kUtm ? "utm " : "mgrs ") +
+               std::to_string(r.utm.zone) + (r.utm.north ? " north " : " south ") +
+               Shortest(r.utm.easting) + " " + Shortest(r.utm.northing);
+      case GridSystem::kGaussKruger:
+        return "gk " + std::to_string(static_cast<int>(r.gk.y / 1e6)) + " x " + Shortest(r.gk.x) +
+               " y " + Shortest(r.gk.y);
+    }
+    return "?";
+  } catch (const GridError& e) {
+    const std::string message = e.message();
+    const std::string tail = " in \"" + text + "\"";
+    if (message.size() > tail.size() &&
+        message.compare(message.size() - tail.size(), tail.size(), tail) == 0) {
+      return "error: " + message.substr(0, message.size() - tail.size());
+    }
+    return "error: " + message;
+  }
+}
+
+struct Example {
+  std::string text;
+  std::string result;
+};
+
+// The worked examples of grids.h, in the same order.
+const std::vector<Example>& HeaderExamples() {
+  static const std::vector<Example> examples = {
+      {"37U 412345 6178345", "utm 37 north 412345 6178345"},
+      {"37u 412345.5 6178345.25", "utm 37 north 412345.5 6178345.25"},
+      {"37N 412345, 6178345", "utm 37 north 412345 6178345"},
+      {"37U 412345,5 6178345", "utm 37 north 412345.5 6178345"},
+      {"37S 412345 6178345", "utm 37 south 412345 6178345"},
+      {"37F 412345 4178345", "utm 37 south 412345 4178345"},
+      {"37N 412345 3678345", "utm 37 north 412345 3678345"},
+      {"37S 412345 3678345", "error: band S or the south: write N or a band letter C to M"},
+      {"37T 412345 6178345", "error: the point is not in latitude band T"},
+      {"37I 412345 6178345", "error: no latitude band I"},
+      {"61U 412345 6178345", "error: no UTM zone 61"},
+      {"37U 41234 6178345", "error: easting beyond the UTM range"},
+      {"37S 2772222 97", "error: easting beyond the UTM range"},
+      {"Z 2000000 2000000", "utm 0 north 2000000 2000000"},
+      {"S 2000000 2000000", "utm 0 south 2000000 2000000"},
+      {"Y 2100000 2000000", "error: the point is not in UPS band Y"},
+      {"37UDB1234567890", "mgrs 37 north 412345.5 6167890.5"},
+      {"37U DB 12345 67890", "mgrs 37 north 412345.5 6167890.5"},
+      {"37udb 123 678", "mgrs 37 north 412350 6167850"},
+      {"37UDB16", "mgrs 37 north 415000 6165000"},
+      {"ZAH 12345 67890", "mgrs 0 north 2012345.5 2067890.5"},
+      {"37UDB 1234 567", "error: the easting and the northing need as many digits"},
+      {"37UDB123456123456", "error: an MGRS position has 1 to 5 digit pairs"},
+      {"37UDB", "error: an MGRS position has 1 to 5 digit pairs"},
+      {"37UDI1234567890", "error: no MGRS square DI"},
+      {"X=6182350 Y=7412640", "gk 7 x 6182350 y 7412640"},
+      {"Х 6 182 350, У 7 412 640", "gk 7 x 6182350 y 7412640"},
+      {"у: 7412640,5; х: 6182350,25", "gk 7 x 6182350.25 y 7412640.5"},
+      {"x 6182350 y 12412640", "gk 12 x 6182350 y 12412640"},
+      {"X=6182350 Y=3412640", "error: no Gauss-Krüger zone 3"},
+      {"X=6182350 Y=7000000", "error: Y beyond its zone"},
+      {"X=1 Y=10000000000000000000000000000000", "error: no Gauss-Krüger zone"},
+      {"X=6182350", "error: Gauss-Krüger needs X and Y"},
+      {"X=6182350 X=7412640", "error: Gauss-Krüger needs X and Y"},
+      {"X=6 1823 50 Y=7412640", "error: digits in groups of three"},
+      {"55 45 30", "none"},
+      {"37 412345 6178345", "none"},
+      {"55N 37S", "none"},
+      {"utm/0 55.75 37.62", "37U 413381 6179118"},
+      {"utm/2 -55.75 37.62", "37F 413380.72 3820881.85"},
+      {"utm/0 56 3.5", "32V 157175 6219738"},
+      {"utm/0 78 9.5", "33X 372525 8664359"},
+      {"utm/0 84 0", "Z 2000000 1333272"},
+      {"utm/0 -30 -180", "01J 210590 6677424"},
+      {"utm/0 -90 0", "B 2000000 2000000"},
+      {"mgrs/5 55.75 37.62", "37UDB1338079118"},
+      {"mgrs/2 55.75 37.62", "37UDB1379"},
+      {"mgrs/5 90 0", "ZAH0000000000"},
+      {"gk/0 55.75 37.62", "X=6181699 Y=7413345"},
+      {"gk/3 55.75 37.62", "X=6181699.089 Y=7413344.620"},
+  };
+  return examples;
+}
+
+TEST(GridsHeader, ListsExactlyTheExamplesThatRun) {
+  std::vector<std::string> run;
+  for (const Example& e : HeaderExamples()) {
+    run.push_back(test_examples::NormalisedExample(e.text + " -> " + e.result));
+  }
+  EXPECT_EQ(test_examples::DocumentedExamples(VISTOPA_GRIDS_HEADER), run);
+}
+
+TEST(GridsHeader, EveryExampleGivesItsResult) {
+  Sk42 sk42;
+  for (const Example& e : HeaderExamples()) EXPECT_EQ(Describe(e.text, sk42), e.result) << e.text;
+}
+
+// ---------------------------------------------------------------------------
+// GeoConvert, where it is installed, on the places where the rules change.
+
+bool HaveTool(const char* name) {
+  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs `GeoConvert args` on the lines; one output line per input line.
+std::vector<std::string> GeoConvert(const std::string& args,
+                                    const std::vector<std::string>& lines) {
+  char path[] = "/tmp/grids_test_XXXXXX";
+  const int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  close(fd);
+  {
+    std::ofstream in(path);
+    for (const std::string& line : lines) in << line << '\n';
+  }
+  std::vector<std::string> out;
+  FILE* pipe = popen(("GeoConvert " + args + " < " + path).c_str(), "r");
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run GeoConvert";
+    return out;
+  }
+  std::string line;
+  for (int c; (c = std::fgetc(pipe)) != EOF;) {
+    if (c == '\n') {
+      out.push_back(line);
+      line.clear();
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+  pclose(pipe);
+  std::remove(path);
+  EXPECT_EQ(out.size(), lines.size());
+  return out;
+}
+
+// Zone edges, the UTM/UPS limits, the Norway and Svalbard zones, the
+// equator, the poles, band edges, and a spread of ordinary points.
+std::vector<GeoPoint> EdgePoints() {
+  constexpr double e = 1e-7;
+  std::vector<GeoPoint> points = {
+      {45, 36},
+      {45, 36 - e},
+      {45, 36 + e},
+      {-30, -180},
+      {10, 180 - e},
+      {0, 0},
+      {0, 37},
+      {-e, 37},
+      {e, 37},
+      {-0.0, 37},
+      {84, 10},
+      {84 - e, 10},
+      {84 + e, 10},
+      {-80, 20},
+      {-80 + e, 20},
+      {-80 - e, 20},
+      {56, 3},
+      {56, 3 - e},
+      {64, 3.5},
+      {64 - e, 3.5},
+      {56 - e, 3.5},
+      {60, 9 - e},
+      {72, 9},
+      {72, 9 - e},
+      {72 - e, 20},
+      {78, 21 - e},
+      {78, 21},
+      {80, 33},
+      {80, 33 - e},
+      {83.9, 42},
+      {90, 0},
+      {-90, 0},
+      {90, 45},
+      {-90, -135},
+      {32, 39},
+      {32 - e, 39},
+      {40, 39},
+      {-8, 39},
+      {-8 - e, 39},
+      {55.75, 37.62},
+      {-33.8688, 151.2093},
+      {89.999, 123},
+      {-89.999, -45},
+      {-55.75, 37.62},
+  };
+  for (int i = 0; i < 60; ++i) {
+    points.push_back({-85.0 + i * 2.9, -179.5 + i * 6.1});
+  }
+  return points;
+}
+
+std::string LatLonLine(GeoPoint p) {
+  char line[80];
+  std::snprintf(line, sizeof line, "%.12f %.12f", p.latitude, p.longitude);
+  return line;
+}
+
+// GeoConvert's "37n 413381 6179118" form of our position.
+std::string HemisphereForm(const std::string& utmText, const UtmPoint& utm) {
+  const std::string zone = utm.zone == 0 ? "" : utmText.substr(0, 2);
+  return zone + (utm.north ? "n" : "s") + utmText.substr(utmText.find(' '));
+}
+
+TEST(GridsGeoConvert, UtmAndMgrsTextsAgreeAtTheEdges) {
+  if (!HaveTool("GeoConvert")) GTEST_SKIP() << "GeoConvert (geographiclib-tools) is not installed";
+  const std::vector<GeoPoint> points = EdgePoints();
+  std::vector<std::string> lines;
+  for (GeoPoint p : points) lines.push_back(LatLonLine(p));
+  for (const int decimals : {0, 2}) {
+    const auto theirs = GeoConvert("-u -p " + std::to_string(decimals), lines);
+    const auto theirMgrs = GeoConvert("-m -p 0", lines);
+    ASSERT_EQ(theirs.size(), points.size());
+    ASSERT_EQ(theirMgrs.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const std::string ours = UtmText(points[i], decimals);
+      const UtmPoint utm = UtmFromGeo(points[i]);
+      EXPECT_EQ(HemisphereForm(ours, utm), theirs[i]) << lines[i];
+      // The band letter is the one MGRS gives.
+      const std::size_t bandAt = utm.zone == 0 ? 0 : 2;
+      EXPECT_EQ(ours[bandAt], theirMgrs[i][bandAt]) << lines[i] << ": " << ours;
+    }
+  }
+  for (const int pairs : {1, 3, 5}) {
+    const auto theirs = GeoConvert("-m -p " + std::to_string(pairs - 5), lines);
+    ASSERT_EQ(theirs.size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      EXPECT_EQ(MgrsText(points[i], pairs), theirs[i]) << lines[i];
+    }
+  }
+}
+
+TEST(GridsGeoConvert, UtmAndMgrsReadingsAgreeAtTheEdges) {
+  if (!HaveTool("GeoConvert")) GTEST_SKIP() << "GeoConvert (geographiclib-tools) is not installed";
+  // Our own texts of the edge points, in the forms both read: UTM with its
+  // hemisphere letter N (GeoConvert takes a band letter as a hemisphere) or
+  // with S where the northing is no band S one, and MGRS at every precision.
+  std::vector<std::string> texts;
+  for (GeoPoint p : EdgePoints()) {
+    const UtmPoint utm = UtmFromGeo(p);
+    const std::string utmText = UtmText(p, 1);
+    const std::string hemisphere = HemisphereForm(utmText, utm);
+    std::string upper = hemisphere;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    try {
+      if (ReadGridText(upper).system == GridSystem::kUtm) texts.push_back(upper);
+    } catch (const GridError&) {
+      // band S or the southern hemisphere: read by neither of our rules
+    }
+    for (int pairs = 1; pairs <= 5; ++pairs) texts.push_back(MgrsText(p, pairs));
+  }
+  const auto theirs = GeoConvert("-p 9", texts);
+  ASSERT_EQ(theirs.size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(texts[i]);
+    const GridReading reading = ReadGridText(texts[i]);
+    ASSERT_NE(reading.system, GridSystem::kNone);
+    const GeoPoint ours = GeoFromUtm(reading.utm);
+    std::istringstream in(theirs[i]);
+    double lat = 0, lon = 0;
+    ASSERT_TRUE(in >> lat >> lon) << theirs[i];
+    // GeoConvert prints 14 decimals; a longitude at a pole is any.
+    EXPECT_NEAR(ours.latitude, lat, 1e-13);
+    if (std::fabs(lat) < 90) {
+      EXPECT_NEAR(std::remainder(ours.longitude - lon, 360.0), 0.0, 1e-13);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// SK-42 and the Gauss-Krüger zones.
+
+// Metres between two nearby positions.
+double Metres(GeoPoint a, GeoPoint b) {
+  const double dLat = (a.latitude - b.latitude) * kMetresPerDegree;
+  const double dLon = std::remainder(a.longitude - b.longitude, 360.0) * kMetresPerDegree *
+                      std::cos(a.latitude * kPi / 180);
+  return std::hypot(dLat, dLon);
+}
+
+TEST(GridsGaussKruger, AgreesWithTransverseMercatorOnKrassowskyAcrossEveryZone) {
+  Sk42 sk42;
+  const GeographicLib::TransverseMercator krassowsky(6378245.0, 1 / 298.3, 1.0);
+  for (int zone = 4; zone <= 32; ++zone) {
+    const double meridian = zone * 6.0 - 3.0;
+    for (double lat = 0; lat <= 80; lat += 10) {
+      // From the zone's western edge to just short of its eastern one.
+      for (double offset = -3; offset < 3; offset += offset < 2.75 ? 0.25 : 0.2499999) {
+        double lon = meridian + offset;
+        if (lon > 180) lon -= 360;
+        ASSERT_EQ(Sk42::GkZone(lon), zone) << lon;
+        double x = 0, y = 0;
+        krassowsky.Forward(meridian, lat, lon, x, y);
+        const GkPoint gk = sk42.ToGk({lat, lon});
+        EXPECT_NEAR(gk.x, y, 1e-3) << zone << " " << lat << " " << lon;
+        EXPECT_NEAR(gk.y, zone * 1e6 + 500000 + x, 1e-3) << zone << " " << lat << " " << lon;
+        const GeoPoint back = sk42.FromGk(gk);
+        EXPECT_LT(Metres(back, {lat, lon}), 1e-3) << zone << " " << lat << " " << lon;
+      }
+    }
+  }
+}
+
+TEST(GridsGaussKruger, ZoneOfALongitude) {
+  EXPECT_EQ(Sk42::GkZone(18), 4);
+  EXPECT_EQ(Sk42::GkZone(37.62), 7);
+  EXPECT_EQ(Sk42::GkZone(179.999), 30);
+  EXPECT_EQ(Sk42::GkZone(180), 31);
+  EXPECT_EQ(Sk42::GkZone(-180), 31);
+  EXPECT_EQ(Sk42::GkZone(-168.001), 32);
+  for (const double outside : {17.999, -168.0, 0.0, -90.0, 181.0, std::nan("")}) {
+    EXPECT_THROW(Sk42::GkZone(outside), GridError) << outside;
+  }
+}
+
+// The points of the datum tests: over EPSG:5044's area, Russia, from the
+// Baltic to Chukotka. (Far outside it the round trip drifts by millimetres:
+// the operation is a 2D one, so the height that the shift gives is dropped
+// between the steps.)
+std::vector<GeoPoint> DatumPoints() {
+  std::vector<GeoPoint> points;
+  for (double lat = 46; lat <= 74; lat += 4) {
+    for (double lon = 30; lon <= 180; lon += 10) points.push_back({lat, lon});
+  }
+  for (GeoPoint chukotka : {GeoPoint{64.5, -173}, GeoPoint{66, -170}, GeoPoint{68, -178}}) {
+    points.push_back(chukotka);
+  }
+  return points;
+}
+
+// The parameters of EPSG:5044 as `projinfo -k operation EPSG:5044` prints them.
+constexpr const char* kEpsg5044Helmert =
+    "+proj=helmert +x=23.57 +y=-140.95 +z=-79.8 +rx=0 +ry=-0.35 +rz=-0.79 +s=-0.22 "
+    "+convention=coordinate_frame";
+
+TEST(GridsDatum, Epsg5044IsTheOperationWithItsParameters) {
+  PJ_CONTEXT* context = proj_context_create();
+  PJ* fromDatabase = proj_create_from_database(context, "EPSG", "5044",
+                                               PJ_CATEGORY_COORDINATE_OPERATION, 0, nullptr);
+  ASSERT_NE(fromDatabase, nullptr);
+  EXPECT_STREQ(proj_get_name(fromDatabase), "Pulkovo 1942 to WGS 84 (20)");
+  const std::string definition = proj_as_proj_string(context, fromDatabase, PJ_PROJ_5, nullptr);
+  EXPECT_NE(definition.find(kEpsg5044Helmert), std::string::npos) << definition;
+  EXPECT_NE(definition.find("+proj=cart +ellps=krass"), std::string::npos) << definition;
+  EXPECT_NE(definition.find("+inv +proj=cart +ellps=WGS84"), std::string::npos) << definition;
+
+  // The same parameters written out: what Sk42 gives must be their result,
+  // not that of another Pulkovo 1942 transformation.
+  const std::string explicitPipeline =
+      std::string(
+          "+proj=pipeline +step +proj=axisswap +order=2,1 "
+          "+step +proj=unitconvert +xy_in=deg +xy_out=rad +step +proj=push +v_3 "
+          "+step +proj=cart +ellps=krass +step ") +
+      kEpsg5044Helmert +
+      " +step +inv +proj=cart +ellps=WGS84 +step +proj=pop +v_3 "
+      "+step +proj=unitconvert +xy_in=rad +xy_out=deg +step +proj=axisswap +order=2,1";
+  PJ* written = proj_create(context, explicitPipeline.c_str());
+  ASSERT_NE(written, nullptr);
+  PJ* byArea = proj_create_crs_to_crs(context, "EPSG:4284", "EPSG:4326", nullptr);
+  ASSERT_NE(byArea, nullptr);
+  Sk42 sk42;
+  bool areaChoiceDiffers = false;
+  for (GeoPoint p : DatumPoints()) {
+    const PJ_COORD expected =
+        proj_trans(written, PJ_FWD, proj_coord(p.latitude, p.longitude, 0, 0));
+    const GeoPoint ours = sk42.ToWgs84(p);
+    EXPECT_NEAR(ours.latitude, expected.v[0], 1e-12) << p.latitude << " " << p.longitude;
+    EXPECT_NEAR(ours.longitude, expected.v[1], 1e-12) << p.latitude << " " << p.longitude;
+    const PJ_COORD picked = proj_trans(byArea, PJ_FWD, proj_coord(p.latitude, p.longitude, 0, 0));
+    if (std::isfinite(picked.v[0]) && Metres(ours, {picked.v[0], picked.v[1]}) > 0.1) {
+      areaChoiceDiffers = true;
+    }
+  }
+  // PROJ's own choice by area gives other answers here: the reason for
+  // naming the operation.
+  EXPECT_TRUE(areaChoiceDiffers);
+  proj_destroy(byArea);
+  proj_destroy(written);
+  proj_destroy(fromDatabase);
+  proj_context_destroy(context);
+}
+
+TEST(GridsDatum, AgreesWithGeocentricHelmertInTheCoordinateFrameConvention) {
+  const GeographicLib::Geocentric krassowsky(6378245.0, 1 / 298.3);
+  const GeographicLib::Geocentric& wgs84 = GeographicLib::Geocentric::WGS84();
+  // EPSG:5044 (see kEpsg5044Helmert): metres, arc-seconds, parts per million.
+  const double tx = 23.57, ty = -140.95, tz = -79.8;
+  const double arcSecond = kPi / (180 * 3600);
+  const double rx = 0 * arcSecond, ry = -0.35 * arcSecond, rz = -0.79 * arcSecond;
+  const double scale = 1 + -0.22e-6;
+  Sk42 sk42;
+  for (GeoPoint p : DatumPoints()) {
+    double x = 0, y = 0, z = 0;
+    krassowsky.Forward(p.latitude, p.longitude, 0, x, y, z);
+    // Coordinate frame rotation (EPSG method 1032/9607).
+    const double X = tx + scale * (x + rz * y - ry * z);
+    const double Y = ty + scale * (-rz * x + y + rx * z);
+    const double Z = tz + scale * (ry * x - rx * y + z);
+    GeoPoint expected;
+    double h = 0;
+    wgs84.Reverse(X, Y, Z, expected.latitude, expected.longitude, h);
+    const GeoPoint ours = sk42.ToWgs84(p);
+    EXPECT_LT(Metres(ours, expected), 1e-3) << p.latitude << " " << p.longitude;
+    EXPECT_LT(Metres(sk42.FromWgs84(expected), p), 1e-3) << p.latitude << " " << p.longitude;
+  }
+}
+
+TEST(GridsDatum, Wgs84ToSk42AndBackWithinAMillimetre) {
+  Sk42 sk42;
+  for (GeoPoint p : DatumPoints()) {
+    const GeoPoint sk = sk42.FromWgs84(p);
+    EXPECT_GT(Metres(sk, p), 1.0);  // a shift was applied
+    EXPECT_LT(Metres(sk42.ToWgs84(sk), p), 1e-3) << p.latitude << " " << p.longitude;
+    const GeoPoint viaGk = sk42.ToWgs84(sk42.FromGk(sk42.ToGk(sk)));
+    if (Sk42::GkZone(sk.longitude) >= 4) {
+      EXPECT_LT(Metres(viaGk, p), 1e-3) << p.latitude << " " << p.longitude;
+    }
+  }
+}
+
+TEST(GridsConversions, PositionsNoGridHoldsAreErrors) {
+  Sk42 sk42;
+  EXPECT_THROW(UtmText({91, 0}, 0), GridError);
+  EXPECT_THROW(UtmText({std::nan(""), 0}, 0), GridError);
+  EXPECT_THROW(MgrsText({55, 37}, 0), GridError);
+  EXPECT_THROW(MgrsText({55, 37}, 6), GridError);
+  EXPECT_THROW(UtmText({55, 37}, 4), GridError);
+  EXPECT_THROW(sk42.ToGk({55, 10}), GridError);
+  EXPECT_THROW(sk42.FromGk({6182350, 3412640}), GridError);
+  EXPECT_THROW(sk42.ToWgs84({95, 37}), GridError);
+}
+
+}  // namespace
+}  // namespace vistopa
