@@ -155,13 +155,18 @@ bool Lister::List(std::string_view name, std::string bytes, Encoding encoding) {
         if (field->find('\t') != std::string::npos) problem = "a tab inside a field";
       }
     }
-    // A number with a comma is only taken whole from a line of our own layout;
-    // OziExplorer and GPSBabel split that line at every comma and take the
-    // latitude and longitude from other fields. wpt always writes WGS 84, so
-    // a file in another datum is not ours: its two readings are not guessed at.
+    // A number or description with a comma is only taken whole from a line
+    // of our own layout; OziExplorer and GPSBabel split that line at every
+    // comma, and take the latitude and longitude from other fields, or the
+    // description up to its first comma. wpt always writes WGS 84, so a file
+    // in another datum is not ours: its two readings are not guessed at.
     if (!problem && datum != &OziWgs84 && entry.PointNumber.find(',') != std::string::npos) {
       problem = "number \"" + entry.PointNumber +
                 "\" holds a comma: the latitude and longitude fields are ambiguous";
+    }
+    if (!problem && datum != &OziWgs84 && entry.Description.find(',') != std::string::npos) {
+      problem = "description \"" + entry.Description +
+                "\" holds a comma: OziExplorer ends the description there";
     }
     if (!problem) problem = ShiftWaypointToWgs84(*datum, entry);
     if (problem) {
