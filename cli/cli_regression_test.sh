@@ -91,6 +91,18 @@ case "$case_name" in
       fail "list of a Pulkovo 1942 number with a comma: exit status $rc, $(printf %q "$got")"
     ;;
 
+  pulkovo_description_with_comma_read_by_own_layout)
+    # The same for a comma in the description: wpt's layout read "Most, river"
+    # with exit 0, OziExplorer and GPSBabel read "Most" (and take " river" as
+    # the next field). A file in another datum is not wpt's: an error in place.
+    printf 'OziExplorer Waypoint File Version 1.1\r\nPulkovo 1942\r\nReserved 2\r\nmagellan\r\n1,1,  55.0,  37.0,0,  0, 0, 3,         0,     65535,Most, river, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n2,2,  55.0,  37.0,0,  0, 0, 3,         0,     65535,d, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n' > comma.wpt
+    got=$("$cli" list comma.wpt)
+    rc=$?
+    want=$'ERROR: comma.wpt: line 5: description "Most, river" holds a comma: OziExplorer ends the description there\n2\t54.999944525\t36.998114336\td'
+    [ "$rc" -eq 1 ] && [ "$got" = "$want" ] ||
+      fail "list of a Pulkovo 1942 description with a comma: exit status $rc, $(printf %q "$got")"
+    ;;
+
   coord_second_operand_usage_error)
     # Each operand of coord is one text and gives one output line, as a line
     # of standard input does; a failing one prints its ERROR line in its place.

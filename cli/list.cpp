@@ -25,7 +25,8 @@ const std::string_view ListUsage =
     "                      or 1.1, CR LF or LF line ends), or of standard input, one\n"
     "                      line each: number, latitude, longitude and description,\n"
     "                      separated by tabs, as wpt takes them. A bad line prints\n"
-    "                      \"ERROR: FILE: line N: ...\" in its place. The datum on\n"
+    "                      \"ERROR: FILE: line N: ...\" in its place (a tab or line\n"
+    "                      break in it written as \\t, \\n, \\r). The datum on\n"
     "                      line 2 must be WGS 84 (read as it is) or Pulkovo 1942\n"
     "                      (shifted to WGS 84 as OziExplorer shifts it, printed with\n"
     "                      nine decimals); any other is an error. Unless\n"
@@ -42,6 +43,30 @@ namespace {
 constexpr std::string_view kStandardInput = "standard input";
 
 enum class Encoding { kDetect, kUtf8, kCp1251 };
+
+// Appends an "ERROR: " line. Its text may quote a file name or a line of a
+// file, which can hold tabs and line breaks; these are written as \t, \n and
+// \r, so the line stays one line of one field, which wpt refuses when the
+// listing is piped into it (with a tab it could read as a waypoint).
+void AppendErrorLine(OutputBuffer& out, std::string_view text) {
+  out.Append("ERROR: ");
+  for (const char c : text) {
+    switch (c) {
+      case '\t':
+        out.Append("\\t");
+        break;
+      case '\n':
+        out.Append("\\n");
+        break;
+      case '\r':
+        out.Append("\\r");
+        break;
+      default:
+        out.Append(c);
+    }
+  }
+  out.Append('\n');
+}
 
 std::string ReadStandardInput() {
   std::string bytes;
@@ -67,15 +92,11 @@ class Lister {
 
  private:
   bool Error(std::string_view name, std::size_t line, std::string_view problem) {
-    out_.Append("ERROR: ");
-    out_.Append(name);
-    if (line > 0) {
-      out_.Append(": line ");
-      out_.Append(std::to_string(line));
-    }
-    out_.Append(": ");
-    out_.Append(problem);
-    out_.Append('\n');
+    std::string text(name);
+    if (line > 0) text += ": line " + std::to_string(line);
+    text += ": ";
+    text += problem;
+    AppendErrorLine(out_, text);
     return false;
   }
 
@@ -134,13 +155,18 @@ bool Lister::List(std::string_view name, std::string bytes, Encoding encoding) {
         if (field->find('\t') != std::string::npos) problem = "a tab inside a field";
       }
     }
-    // A number with a comma is only taken whole from a line of our own layout;
-    // OziExplorer and GPSBabel split that line at every comma and take the
-    // latitude and longitude from other fields. wpt always writes WGS 84, so
-    // a file in another datum is not ours: its two readings are not guessed at.
+    // A number or description with a comma is only taken whole from a line
+    // of our own layout; OziExplorer and GPSBabel split that line at every
+    // comma, and take the latitude and longitude from other fields, or the
+    // description up to its first comma. wpt always writes WGS 84, so a file
+    // in another datum is not ours: its two readings are not guessed at.
     if (!problem && datum != &OziWgs84 && entry.PointNumber.find(',') != std::string::npos) {
       problem = "number \"" + entry.PointNumber +
                 "\" holds a comma: the latitude and longitude fields are ambiguous";
+    }
+    if (!problem && datum != &OziWgs84 && entry.Description.find(',') != std::string::npos) {
+      problem = "description \"" + entry.Description +
+                "\" holds a comma: OziExplorer ends the description there";
     }
     if (!problem) problem = ShiftWaypointToWgs84(*datum, entry);
     if (problem) {
@@ -211,9 +237,7 @@ int RunListCommand(std::span<const std::string_view> operands) {
     } catch (const OutputError&) {
       throw;
     } catch (const std::runtime_error& e) {  // FileOpenError, a failed read
-      out.Append("ERROR: ");
-      out.Append(e.what());
-      out.Append('\n');
+      AppendErrorLine(out, e.what());
       good = false;
       continue;
     }

@@ -451,6 +451,28 @@ Antimeridian 10.000000 179.999900'
     expect_same_bytes want.txt out.txt
     ;;
 
+  list_error_line_read_as_waypoint)
+    # list puts an ERROR line in place of what it cannot read, on standard
+    # output, so that list | wpt stops there. A datum line or a file name
+    # with three tabs made that line four fields: wpt wrote the message as a
+    # waypoint at 55, 37 and exit 0, and the error was seen by no one. Tabs
+    # and line breaks in an ERROR line are written as \t, \n, \r.
+    row='1,1,  1,  2,0,  0, 0, 3,         0,     65535,d, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n'
+    printf "OziExplorer Waypoint File Version 1.1\r\nx\t55\t37\ty\r\nReserved 2\r\nmagellan\r\n$row" > datum.wpt
+    printf 'junk\n' > $'x\t55\t37\ty.wpt'
+    "$cli" list datum.wpt $'x\t55\t37\ty.wpt' $'no\nsuch\tfile' > out.txt
+    expect_status 1 $? "list of bad files"
+    printf '%s\n' 'ERROR: datum.wpt: line 2: unknown datum "x\t55\t37\ty" (known: WGS 84, Pulkovo 1942)' \
+      'ERROR: x\t55\t37\ty.wpt: line 1: not an OziExplorer waypoint file (version 1.0 or 1.1)' \
+      'ERROR: Unable to open file "no\nsuch\tfile"' > want.txt
+    expect_same_bytes want.txt out.txt
+    for format in ozi gpx; do
+      "$cli" list datum.wpt | "$cli" wpt --format $format -o copy 2> /dev/null
+      expect_status 1 "${PIPESTATUS[1]}" "wpt --format $format after list datum.wpt"
+      [ ! -e copy ] || fail "list | wpt --format $format wrote the error as a waypoint"
+    done
+    ;;
+
   *)
     echo "unknown case $case_name" >&2
     exit 1

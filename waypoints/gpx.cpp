@@ -78,7 +78,9 @@ std::string GpxDocument(std::span<const GpxWaypoint> waypoints, std::string_view
       "     xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
       "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n";
   for (const GpxWaypoint& w : waypoints) {
-    out += "  <wpt lat=\"" + Decimal(w.latitude) + "\" lon=\"" + Decimal(w.longitude) + "\">\n";
+    // The schema's longitude is less than 180; 180 is the meridian -180.
+    const double longitude = w.longitude == 180.0 ? -180.0 : w.longitude;
+    out += "  <wpt lat=\"" + Decimal(w.latitude) + "\" lon=\"" + Decimal(longitude) + "\">\n";
     if (!w.name.empty()) out += "    <name>" + XmlEscaped(w.name) + "</name>\n";
     if (!w.description.empty()) out += "    <desc>" + XmlEscaped(w.description) + "</desc>\n";
     out += "  </wpt>\n";

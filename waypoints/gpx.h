@@ -30,7 +30,8 @@ std::string XmlEscaped(std::string_view text);
 // namespace, version="1.1" and the creator, and one <wpt> per waypoint in
 // the schema's order of child elements (<name>, then <desc>, each left out
 // when its text is empty). lat and lon are written as plain decimals (no
-// exponent) with the shortest digits that read back as the same double.
+// exponent) with the shortest digits that read back as the same double;
+// a longitude of 180 as -180, since the schema's range ends below 180.
 // Lines end in LF.
 std::string GpxDocument(std::span<const GpxWaypoint> waypoints, std::string_view creator);
 

@@ -247,7 +247,7 @@ TEST(Gpx, TheDocumentInTheSchemasOrder) {
   const std::vector<GpxWaypoint> points = {
       {55.7539, 37.6208, "12", "\xD0\x9A\xD1\x80\xD0\xB0\xD1\x81\xD0\xBD\xD0\xB0\xD1\x8F"},
       {-0.000001, -179.999999, "a<b>&\"c'", ""},
-      {-0.0, 180.0, "", "d"},
+      {-0.0, -180.0, "", "d"},
   };
   EXPECT_EQ(GpxDocument(points, "vistopa-cli 1.7.0"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -263,11 +263,22 @@ TEST(Gpx, TheDocumentInTheSchemasOrder) {
             "  <wpt lat=\"-0.000001\" lon=\"-179.999999\">\n"
             "    <name>a&lt;b&gt;&amp;&quot;c&apos;</name>\n"
             "  </wpt>\n"
-            "  <wpt lat=\"-0\" lon=\"180\">\n"
+            "  <wpt lat=\"-0\" lon=\"-180\">\n"
             "    <desc>d</desc>\n"
             "  </wpt>\n"
             "</gpx>\n");
   EXPECT_EQ(GpxDocument({}, "x").substr(0, 38), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+}
+
+// The schema's longitude is at least -180 and less than 180: a document with
+// lon="180" is refused by a validating reader. That meridian is -180.
+TEST(Gpx, Longitude180IsOutsideTheSchemasRange) {
+  const std::vector<GpxWaypoint> points = {{1.0, 180.0, "", ""},
+                                           {-90.0, 179.99999999999997, "", ""}};
+  const std::string document = GpxDocument(points, "x");
+  EXPECT_NE(document.find("<wpt lat=\"1\" lon=\"-180\">"), std::string::npos) << document;
+  EXPECT_NE(document.find("<wpt lat=\"-90\" lon=\"179.99999999999997\">"), std::string::npos)
+      << document;
 }
 
 // XML 1.0 has no C0 controls but tab, LF and CR, and no U+FFFE or U+FFFF;
