@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # check-install.sh BUILD_DIR DEST WITH_WINDOW: installs BUILD_DIR into the
-# empty prefix DEST as scripts/install does (DEST given relative to its
-# folder, which must be where it lands) and checks that every file is where a desktop, man and
-# AppStream look for it, and that the files name each other rightly.
+# empty prefix DEST through scripts/install (DEST given relative to its own
+# folder, which is where it must land) and checks that every file is where a
+# desktop, man and AppStream look for it, and that the files name each other
+# rightly.
 # check-install.sh --tree PREFIX WITH_WINDOW: the same checks of files that
 # are already in PREFIX (an unpacked package's usr/).
 set -uo pipefail
