@@ -55,7 +55,8 @@ DiagnosticLog::DiagnosticLog(std::string folder, std::string fallbackFolder)
 
 bool DiagnosticLog::AppendLine(std::string_view line) const noexcept {
   try {
-    if (AppendTo(folder_.empty() ? ExecutableFolder() : folder_, line)) return true;
+    const std::string folder = folder_.empty() ? ExecutableFolder() : folder_;
+    if (!IsFolderOfInstalledPrograms(folder) && AppendTo(folder, line)) return true;
     const std::string fallback = fallbackFolder_.empty() ? StateFolder() : fallbackFolder_;
     if (fallback.empty()) return false;
     if (AppendTo(fallback, line)) return true;
@@ -73,6 +74,12 @@ std::string ExecutableFolder() {
   path.resize(static_cast<std::size_t>(length));
   if (path.find('/') == std::string::npos) return {};
   return std::string(FolderOf(path));
+}
+
+bool IsFolderOfInstalledPrograms(std::string_view folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+  const std::string_view name = LastComponentOf(folder);
+  return name == "bin" || name == "sbin";
 }
 
 std::string StateFolder() {

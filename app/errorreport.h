@@ -18,7 +18,8 @@
 struct ErrorReporterOptions {
   // Folder of "lcldebug.log"; empty: the folder of the executable.
   std::string logFolder;
-  // Where the log goes when logFolder cannot be written; empty:
+  // Where the log goes when logFolder cannot be written or holds installed
+  // programs (a "bin" or "sbin" folder); empty:
   // $XDG_STATE_HOME/vistopa, by default ~/.local/state/vistopa.
   std::string fallbackLogFolder;
 };

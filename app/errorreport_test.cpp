@@ -65,10 +65,10 @@ QStringList LogLines(const QString& folder) {
 // --- child cases: the answers that end the program ------------------------
 
 int RunChild(std::string_view which, const QString& logFolder) {
-  // "log-kinds": the log goes to <folder>/bin, else to <folder>/state.
+  // "log-kinds": the log goes to <folder>/exe, else to <folder>/state.
   const bool ownFolders = which == "log-kinds";
   ErrorReporter reporter(
-      ErrorReporterOptions{(ownFolders ? logFolder + "/bin" : logFolder).toStdString(),
+      ErrorReporterOptions{(ownFolders ? logFolder + "/exe" : logFolder).toStdString(),
                            (ownFolders ? logFolder + "/state" : logFolder).toStdString()});
   reporter.SetInitialised();
   // An object whose destructor would save: it must not run on Cancel.
@@ -337,7 +337,7 @@ class ErrorReporterTest : public QObject {
     QFile blocker(dir.path() + "/not-a-folder");
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QString unwritable = dir.path() + "/not-a-folder/bin";  // fails for root too
+    const QString unwritable = dir.path() + "/not-a-folder/app";  // fails for root too
     const QString state = dir.path() + "/state/vistopa";
     {
       ErrorReporter reporter(ErrorReporterOptions{unwritable.toStdString(), state.toStdString()});
@@ -360,6 +360,38 @@ class ErrorReporterTest : public QObject {
     }
   }
 
+  // Regression: an installed program run as root wrote its log into
+  // /usr/bin, since root may write there. A folder of installed programs
+  // ("bin" or "sbin", the last part of its name) is never written to, however
+  // writable: the log goes to the state folder. Any other folder, such as the
+  // build folder of a program that is not installed, keeps the log.
+  void anInstalledProgramsFolderIsNeverWrittenTo_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("bin") << "usr/bin" << true;
+    QTest::newRow("sbin") << "usr/sbin" << true;
+    QTest::newRow("bin with a trailing slash") << "usr/local/bin/" << true;
+    QTest::newRow("a build folder") << "build/run/app" << false;
+    QTest::newRow("a name that only holds bin") << "robin" << false;
+    QTest::newRow("bin further up") << "bin/app" << false;
+  }
+  void anInstalledProgramsFolderIsNeverWrittenTo() {
+    QFETCH(QString, folder);
+    QFETCH(bool, installed);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(folder));  // writable, for root and for us
+    const QString logFolder = dir.path() + "/" + folder;
+    const QString state = dir.path() + "/state/vistopa";
+    ErrorReporter reporter(ErrorReporterOptions{logFolder.toStdString(), state.toStdString()});
+    reporter.SetInitialised();
+    BoxAnswerer answerer({Answer::OkButton});
+    reporter.DeliverMessage([] { RaiseFromNamedFunction("where is the log"); });
+    QCOMPARE(answerer.seen().size(), 1u);
+    const QString expected = "TApplication.HandleException where is the log";
+    QCOMPARE(LogLines(installed ? state : logFolder).value(0), expected);
+    QVERIFY(!QFile::exists((installed ? logFolder : state) + "/lcldebug.log"));
+  }
+
   // Regression: with a FIFO named "lcldebug.log" every error report waited
   // for ever to open it. Only a regular file is appended to, and the open
   // never waits: anything else counts as a log that cannot be written there,
@@ -375,8 +407,8 @@ class ErrorReporterTest : public QObject {
   void aLogThatIsNoRegularFileIsSkippedAndTheBoxStillComes() {
     QFETCH(QString, kind);
     QTemporaryDir dir;
-    QVERIFY(QDir(dir.path()).mkpath("bin"));
-    const QByteArray log = QFile::encodeName(dir.path() + "/bin/lcldebug.log");
+    QVERIFY(QDir(dir.path()).mkpath("exe"));
+    const QByteArray log = QFile::encodeName(dir.path() + "/exe/lcldebug.log");
     int reader = -1;
     int socketFd = -1;
     if (kind.startsWith("fifo")) {

@@ -115,6 +115,43 @@ class ProgramTest : public QObject {
              QStringList{"journal.vtp"});
   }
 
+  // Regression: the installed program run as root wrote lcldebug.log into
+  // /usr/bin. The real program, copied into a folder of installed programs,
+  // logs the report of its first start (no diary yet) into the state folder;
+  // copied anywhere else, beside itself. It is stopped while its box is open.
+  void theLogOfAnInstalledProgramIsInTheStateFolder_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("installed in usr/bin") << "usr/bin" << true;
+    QTest::newRow("not installed") << "build/run/app" << false;
+  }
+  void theLogOfAnInstalledProgramIsInTheStateFolder() {
+    QFETCH(QString, folder);
+    QFETCH(bool, installed);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(folder) && QDir(dir.path()).mkpath("work"));
+    const QString program = dir.path() + "/" + folder + "/vistopa";
+    QVERIFY(QFile::copy(VISTOPA_PROGRAM, program));
+    QProcess process;
+    process.setWorkingDirectory(dir.path() + "/work");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_STATE_HOME", dir.path() + "/state");
+    process.setProcessEnvironment(environment);
+    process.start(program, QStringList{});
+    QVERIFY(process.waitForStarted());
+    const QString log = installed ? dir.path() + "/state/vistopa/lcldebug.log"
+                                  : dir.path() + "/" + folder + "/lcldebug.log";
+    QTRY_VERIFY_WITH_TIMEOUT(ReadFile(log).contains("  Stack trace:\n"), 20000);
+    process.kill();
+    process.waitForFinished();
+    QVERIFY(ReadFile(log).startsWith(
+        "TApplication.HandleException Unable to open file \"journal.vtp\"\n"));
+    QCOMPARE(QDir(dir.path() + "/" + folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             installed ? QStringList{"vistopa"} : QStringList({"lcldebug.log", "vistopa"}));
+    QCOMPARE(QDir(dir.path() + "/state").exists(), installed);
+  }
+
   // A later start loads the diary without a report; an ordinary close saves
   // it as edited.
   void laterStartLoadsAndCloseSavesTheDiary() {

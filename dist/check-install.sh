@@ -1,16 +1,35 @@
 #!/usr/bin/env bash
 # check-install.sh BUILD_DIR DEST WITH_WINDOW: installs BUILD_DIR into the
-# empty prefix DEST and checks that every file is where a desktop, man and
-# AppStream look for it, and that the files name each other rightly.
+# empty prefix DEST through scripts/install (DEST given relative to its own
+# folder, which is where it must land) and checks that every file is where a
+# desktop, man and AppStream look for it, and that the files name each other
+# rightly.
 # check-install.sh --tree PREFIX WITH_WINDOW: the same checks of files that
 # are already in PREFIX (an unpacked package's usr/).
 set -uo pipefail
 if [ "$1" = --tree ]; then
   dest=$2 window=$3
 else
-  build=$1 dest=$2 window=$3
+  build=$(cd "$1" && pwd) dest=$2 window=$3
   rm -rf "$dest"
-  cmake --install "$build" --prefix "$dest" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
+  # Through scripts/install, given DEST as a relative PREFIX from DEST's
+  # folder: the files must land there, not in the checkout. The script runs
+  # from a copy of scripts/, so a wrong folder gets nothing of the real
+  # checkout. The packages are there and BUILD_DIR is built: install-deps and
+  # the preset's configure and build stand aside, and the install is
+  # BUILD_DIR's.
+  scratch=$(mktemp -d) || exit 1
+  trap 'rm -rf "$scratch"' EXIT
+  mkdir "$scratch/scripts" "$scratch/stubs" || exit 1
+  cp "$(dirname "$0")/../scripts/install" "$scratch/scripts/" || exit 1
+  printf '#!/bin/sh\nexit 0\n' >"$scratch/scripts/install-deps"
+  printf '#!/bin/sh\n[ "$1" = --install ] || exit 0\nshift 2\nexec "%s" --install "%s" "$@"\n' \
+    "$(command -v cmake)" "$build" >"$scratch/stubs/cmake"
+  chmod +x "$scratch/scripts/install-deps" "$scratch/stubs/cmake"
+  (cd "$(dirname "$dest")" && PATH=$scratch/stubs:$PATH "$scratch/scripts/install" "${dest##*/}") \
+    >/dev/null || { echo "FAIL: scripts/install"; exit 1; }
+  misplaced=$(cd "$scratch" && ls -A | grep -vx -e scripts -e stubs)
+  [ -z "$misplaced" ] || { echo "FAIL: a relative PREFIX went into the checkout: $misplaced"; exit 1; }
 fi
 id=io.github.vistopa.Vistopa
 expected=(bin/vistopa-cli share/man/man1/vistopa-cli.1.gz share/doc/vistopa/copyright

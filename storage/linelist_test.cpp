@@ -3,22 +3,35 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -347,7 +360,10 @@ TEST_F(LineListFile, AFifoIsWrittenInPlaceNotReplaced) {
 // ever, and one that led to /dev/zero was read until memory ran out. Only a
 // regular file is read; every other kind is refused at once, and a write
 // never waits for a reader. Each case runs in a child that an alarm kills,
-// so a hang fails the case instead of the run.
+// so a hang fails the case instead of the run. A read does not even open
+// what it refuses (an open that does not wait would still wake a FIFO's
+// writer): an inotify watch on it sees no open. /dev/zero is not watched,
+// since any program on the machine may open it.
 TEST_F(LineListFile, AFifoADeviceASocketOrAFolderIsRefusedAtOnceAndNeverWaitedOn) {
   ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", Path("zero"));
@@ -365,13 +381,19 @@ TEST_F(LineListFile, AFifoADeviceASocketOrAFolderIsRefusedAtOnceAndNeverWaitedOn
   struct Case {
     const char* name;
     bool writable;  // a character device takes the bytes in place
+    bool watched;   // an inotify watch must see no open by the read
   };
-  for (const Case c :
-       {Case{"fifo", false}, Case{"zero", true}, Case{"socket", false}, Case{"folder", false}}) {
+  for (const Case c : {Case{"fifo", false, true}, Case{"zero", true, false},
+                       Case{"socket", false, true}, Case{"folder", false, true}}) {
     SCOPED_TRACE(c.name);
     const std::string name = Path(c.name).string();
     const bool passed = PassesInChild([&] {
       ::alarm(10);
+      const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      ASSERT_GE(watch, 0);
+      if (c.watched) {
+        ASSERT_GE(::inotify_add_watch(watch, name.c_str(), IN_OPEN), 0);
+      }
       LineList list("kept");
       try {
         list.ReadFromFile(name);
@@ -380,6 +402,9 @@ TEST_F(LineListFile, AFifoADeviceASocketOrAFolderIsRefusedAtOnceAndNeverWaitedOn
         EXPECT_EQ(e.message(), "Unable to open file \"" + name + "\"");
       }
       EXPECT_EQ(list.Text(), "kept");
+      alignas(inotify_event) char events[4096];
+      EXPECT_EQ(::read(watch, events, sizeof events), -1) << "the read opened it";
+      ::close(watch);
       if (c.writable) {
         EXPECT_NO_THROW(list.WriteToFile(name));
       } else {
@@ -420,6 +445,156 @@ TEST_F(LineListFile, AWriteThatHitsTheFileSizeLimitKeepsTheOldFileWhole) {
   }));
   EXPECT_EQ(ReadBytes(file), old);
   EXPECT_EQ(Entries(dir_), std::vector<std::string>{"journal.vtp"});
+}
+
+// Runs body with the system calls `numbers` of this thread held until
+// `answer`, on a thread of its own, has seen their arguments (a seccomp
+// filter with a listener): answer returns 0 to let the call run, or an errno
+// value that the call fails with. The filter cannot be removed: run this in
+// a child process.
+void WithSystemCallsAnswered(std::initializer_list<int> numbers,
+                             const std::function<int(const seccomp_data&)>& answer,
+                             const std::function<void()>& body) {
+#if defined(__x86_64__)
+  constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+#error "the seccomp architecture of this machine is not known here"
+#endif
+  int stop[2];
+  ASSERT_EQ(::pipe2(stop, O_CLOEXEC), 0);
+  // Started before the filter, so that its own calls are not held.
+  std::promise<int> listenerKnown;
+  std::thread supervisor([&answer, stop, listener = listenerKnown.get_future()]() mutable {
+    const int fd = listener.get();
+    while (fd >= 0) {
+      pollfd waitFor[2] = {{fd, POLLIN, 0}, {stop[0], POLLIN, 0}};
+      if (::poll(waitFor, 2, -1) < 0 || waitFor[1].revents != 0) return;
+      seccomp_notif call{};
+      if (::ioctl(fd, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) continue;
+      seccomp_notif_resp response{};
+      response.id = call.id;
+      const int error = answer(call.data);
+      if (error == 0) {
+        response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+      } else {
+        response.error = -error;
+      }
+      ::ioctl(fd, SECCOMP_IOCTL_NOTIF_SEND, &response);
+    }
+  });
+  std::vector<sock_filter> filter{
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+  };
+  for (const int number : numbers) {
+    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(number), 0, 1));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF));
+  }
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+  int listener = -1;
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0) {
+    listener = static_cast<int>(::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
+                                          SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
+  }
+  const int filterError = errno;
+  listenerKnown.set_value(listener);
+  if (listener >= 0) {
+    body();
+  } else {
+    ADD_FAILURE() << "no seccomp filter: " << std::strerror(filterError);
+  }
+  EXPECT_EQ(::write(stop[1], "", 1), 1);
+  supervisor.join();
+}
+
+// What the system answers in the middle of a save decides the save: a flush
+// that fails fails it, and the old file stays if the failure came before the
+// rename; a folder that its file system cannot flush (EINVAL) does not; and a
+// temporary file that another save removes between our exclusive create and
+// the open that follows is tried again.
+TEST_F(LineListFile, WhatTheSystemAnswersDuringASaveDecidesIt) {
+  const fs::path file = Path("journal.vtp");
+  const std::string temporary = TemporaryNameFor("journal.vtp");
+  struct stat folder {};
+  ASSERT_EQ(::stat(dir_.c_str(), &folder), 0);
+  auto isFolder = [&folder](std::uint64_t fd) {
+    struct stat st {};
+    return ::fstat(static_cast<int>(fd), &st) == 0 && st.st_dev == folder.st_dev &&
+           st.st_ino == folder.st_ino;
+  };
+  auto isRegular = [](std::uint64_t fd) {
+    struct stat st {};
+    return ::fstat(static_cast<int>(fd), &st) == 0 && S_ISREG(st.st_mode);
+  };
+  // The staged race: the file appears just before our exclusive create (so
+  // it fails with EEXIST) and goes just before the open that follows.
+  int raceStep = 0;
+  auto race = [&](const seccomp_data& call) {
+    const char* name = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(call.args[1]));
+    if (call.nr != SYS_openat || name != temporary) return 0;
+    if (raceStep == 0 && (call.args[2] & O_EXCL) != 0) {
+      const int fd = ::open(Path(temporary).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+      if (fd >= 0) ::close(fd);
+      raceStep = 1;
+    } else if (raceStep == 1 && (call.args[2] & O_CREAT) == 0) {
+      ::unlink(Path(temporary).c_str());
+      raceStep = 2;
+    }
+    return 0;
+  };
+  struct Case {
+    const char* what;
+    std::function<int(const seccomp_data&)> answer;
+    bool fails;
+    std::optional<std::string> content;  // none: the old or the new bytes
+    int raceSteps = 0;                   // the steps of the race that must be seen
+  };
+  const Case cases[] = {
+      {"the file cannot be flushed (EIO)",
+       [&](const seccomp_data& call) {
+         return call.nr == SYS_fsync && isRegular(call.args[0]) ? EIO : 0;
+       },
+       true, "old"},
+      {"the folder cannot be flushed (EIO)",
+       [&](const seccomp_data& call) {
+         return call.nr == SYS_fsync && isFolder(call.args[0]) ? EIO : 0;
+       },
+       true, std::nullopt},
+      {"the file system cannot flush a folder (EINVAL)",
+       [&](const seccomp_data& call) {
+         return call.nr == SYS_fsync && isFolder(call.args[0]) ? EINVAL : 0;
+       },
+       false, "new"},
+      {"the temporary file is removed between its exclusive create and the next open", race, false,
+       "new", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(file, "old");
+    raceStep = 0;
+    EXPECT_TRUE(PassesInChild([&] {
+      ::alarm(10);
+      WithSystemCallsAnswered({SYS_openat, SYS_fsync}, c.answer, [&] {
+        try {
+          LineList("new").WriteToFile(file.string());
+          EXPECT_FALSE(c.fails) << "saved without an error";
+        } catch (const FileWriteError&) {
+          EXPECT_TRUE(c.fails) << "Stream write error";
+        } catch (const FileError& e) {
+          ADD_FAILURE() << e.what();
+        }
+      });
+      EXPECT_EQ(raceStep, c.raceSteps);
+    }));
+    const std::string now = ReadBytes(file);
+    EXPECT_TRUE(c.content ? now == *c.content : now == "old" || now == "new") << now;
+    EXPECT_EQ(Entries(dir_), std::vector<std::string>{"journal.vtp"});
+  }
 }
 
 TEST_F(LineListFile, ATemporaryFileLeftByADeadSaveIsRemovedByTheNextSave) {

@@ -138,6 +138,26 @@ TEST(MatchLines, EditedBoxesKeepTheBytesTheyCanAndTypeCrLf) {
     std::vector<std::string> blocks;
     std::string expected;
   };
+  // Lines with LF and lone CR breaks, and `typed` new lines typed between
+  // them, spread over the whole text: an edit of `typed` diff steps. The
+  // untouched lines keep their breaks; the typed ones are CR LF.
+  auto typedBetween = [](const char* name, int typed) {
+    Case c{name, "", {}, ""};
+    for (int i = 0; i < 2 * typed + 2; ++i) {
+      const std::string line = 'k' + std::to_string(i);
+      const char* const lineBreak = i % 3 == 2 ? "\r" : "\n";
+      c.text.append(line).append(lineBreak);
+      c.blocks.push_back(line);
+      c.expected.append(line).append(lineBreak);
+      if (i % 2 == 1 && i / 2 < typed) {
+        const std::string typedLine = 'n' + std::to_string(i);
+        c.blocks.push_back(typedLine);
+        c.expected.append(typedLine).append("\r\n");
+      }
+    }
+    c.blocks.emplace_back();  // the empty line after the last break
+    return c;
+  };
   const Case cases[] = {
       {"two edits far apart",
        "l1\nl2\rl3\nl4\nl5\n",
@@ -179,6 +199,14 @@ TEST(MatchLines, EditedBoxesKeepTheBytesTheyCanAndTypeCrLf) {
        "a\rb\n",
        {"a", "", ""},
        "a\r\n\n"},
+      // Its break would not tell the block from the two lines it replaces.
+      {"one block in place of two lines is typed, so CR LF",
+       "x\r\ny\nz\r\nw",
+       {"x", "Y", "w"},
+       "x\r\nY\r\nw"},
+      typedBetween("an edit of 101 diff steps", 101),
+      typedBetween("an edit of 500 diff steps", 500),
+      typedBetween("an edit of 1000 diff steps", 1000),
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
