@@ -100,6 +100,7 @@ struct Token {
   bool negative;          // kSign "-"
   bool afterMark;         // kNumber directly after a mark; kComma that, directly
                           // before a digit
+  bool beforeDigit;       // kHemisphere directly followed by a digit ("E37")
   std::uint32_t begin;    // kNumber: its bytes
   std::uint32_t end;
 };
@@ -131,7 +132,8 @@ struct Item {
   ItemKind kind;
   Part part;
   Hemisphere hemisphere;
-  bool afterMark;  // kComma: Token::afterMark
+  bool afterMark;    // kComma: Token::afterMark
+  bool beforeDigit;  // kHemisphere: Token::beforeDigit
 };
 
 struct RawCoordinate {
@@ -325,13 +327,14 @@ void Reader::Tokenize() {
       tokens_[at].afterMark = afterMark;
       continue;
     }
-    // A hemisphere letter directly between two digits is no hemisphere
-    // ("5.5e1", "55N37").
+    // After the hemisphere just pushed, which ends before `next`: a letter
+    // directly between two digits is no hemisphere ("5.5e1", "55N37"); one
+    // directly before a digit is noted ("55 E37", see ReadPiece).
     const bool afterNumber = AfterNumber(afterBlank);
-    auto checkLetterBetweenDigits = [&](std::size_t next) {
-      if (afterNumber && next < n && IsDigit(text_[next])) {
-        Fail("a hemisphere letter between two digits");
-      }
+    auto endLetter = [&](std::size_t next) {
+      const bool beforeDigit = next < n && IsDigit(text_[next]);
+      if (afterNumber && beforeDigit) Fail("a hemisphere letter between two digits");
+      tokens_[count_ - 1].beforeDigit = beforeDigit;
     };
     switch (c) {
       case '+':
@@ -412,7 +415,6 @@ void Reader::Tokenize() {
       case 'E':
       case 'w':
       case 'W': {
-        checkLetterBetweenDigits(i + 1);
         Token token = MakeToken(TokenKind::kHemisphere);
         const char upper = static_cast<char>(c & ~0x20);
         token.hemisphere = upper == 'N'   ? Hemisphere::kNorth
@@ -421,6 +423,7 @@ void Reader::Tokenize() {
                                           : Hemisphere::kWest;
         Push(token);
         ++i;
+        endLetter(i);
         continue;
       }
       default:
@@ -441,16 +444,16 @@ void Reader::Tokenize() {
       i += 3;
     } else if (IsLetter(text_, i, kEs)) {
       i = ScanCyrillic(i, Hemisphere::kNorth, kSha);
-      checkLetterBetweenDigits(i);
+      endLetter(i);
     } else if (IsLetter(text_, i, kYu)) {
       i = ScanCyrillic(i, Hemisphere::kSouth, kSha);
-      checkLetterBetweenDigits(i);
+      endLetter(i);
     } else if (IsLetter(text_, i, kVe)) {
       i = ScanCyrillic(i, Hemisphere::kEast, kDe);
-      checkLetterBetweenDigits(i);
+      endLetter(i);
     } else if (IsLetter(text_, i, kZe)) {
       i = ScanCyrillic(i, Hemisphere::kWest, kDe);
-      checkLetterBetweenDigits(i);
+      endLetter(i);
     } else {
       Unexpected(i);
     }
@@ -466,11 +469,11 @@ std::size_t Reader::BuildItems(Item (&items)[kMaxTokens]) const {
     switch (token.kind) {
       case TokenKind::kHemisphere:
         if (joinNext) Fail("a colon without a number after it");
-        items[n++] = Item{ItemKind::kHemisphere, {}, token.hemisphere, false};
+        items[n++] = Item{ItemKind::kHemisphere, {}, token.hemisphere, false, token.beforeDigit};
         break;
       case TokenKind::kComma:
         if (joinNext) Fail("a colon without a number after it");
-        items[n++] = Item{ItemKind::kComma, {}, Hemisphere::kNone, token.afterMark};
+        items[n++] = Item{ItemKind::kComma, {}, Hemisphere::kNone, token.afterMark, false};
         break;
       case TokenKind::kSign:
       case TokenKind::kNumber: {
@@ -511,7 +514,7 @@ std::size_t Reader::BuildItems(Item (&items)[kMaxTokens]) const {
               break;
           }
         }
-        items[n++] = Item{ItemKind::kPart, part, Hemisphere::kNone, false};
+        items[n++] = Item{ItemKind::kPart, part, Hemisphere::kNone, false, false};
         break;
       }
       default:
@@ -652,6 +655,12 @@ void Reader::ReadPiece(const Item* items, std::size_t n, bool oneCoordinateEach)
       if (length == 0) Fail("a hemisphere without a coordinate");
       Sequence(items + start, length, items[k].hemisphere, true);
     } else if (length > 0) {
+      // "55.75 E37.62": the letter written onto the last coordinate may be
+      // its own (lat 55.75 lon 37.62) as well as the end of the one before
+      // it (lon 55.75 lat 37.62).
+      if (start > 0 && items[start - 1].beforeDigit) {
+        Fail("a hemisphere that may belong to either coordinate");
+      }
       Sequence(items + start, length, Hemisphere::kNone, true);
     }
     start = k + 1;

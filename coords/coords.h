@@ -87,7 +87,9 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //    and з.д. make the value negative. When a part of the text starts with a
 //    letter, each letter starts a coordinate; otherwise each letter ends one.
 //    A sign together with a hemisphere is an error; so are two latitudes or
-//    two longitudes.
+//    two longitudes. A letter written onto the number after it ("55.75
+//    E37.62") while the coordinates end with one that has no letter may be
+//    that one's as well as the end of the one before: an error.
 // 5. Two coordinates are told apart by a separating comma, by hemisphere
 //    letters, by a sign, or by their marks: a part whose place (degrees,
 //    minutes, seconds) does not come after the last one's starts the next
@@ -210,4 +212,7 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //   [lat] 55 45.5                    -> lat 55.7583333333333
 //   [lat] 55,5                       -> lat 55.5
 //   [lon] 55 30 37 45                -> error: too many numbers for one coordinate
+//   55.7539 E37.6208                 -> error: a hemisphere that may belong to either coordinate
+//   55°45′E37°37′                    -> error: a hemisphere that may belong to either coordinate
+//   55.5 в.д.37.5                    -> error: a hemisphere that may belong to either coordinate
 // END EXAMPLES

@@ -181,6 +181,9 @@ const std::vector<Example>& HeaderExamples() {
       {"[lat] 55 45.5", "lat 55.7583333333333"},
       {"[lat] 55,5", "lat 55.5"},
       {"[lon] 55 30 37 45", "error: too many numbers for one coordinate"},
+      {"55.7539 E37.6208", "error: a hemisphere that may belong to either coordinate"},
+      {"55°45′E37°37′", "error: a hemisphere that may belong to either coordinate"},
+      {"55.5 в.д.37.5", "error: a hemisphere that may belong to either coordinate"},
   };
   return examples;
 }
