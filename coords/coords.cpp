@@ -542,6 +542,8 @@ void Reader::Sequence(const Item* items, std::size_t n, Hemisphere hemisphere, b
     if (part.joined) {
       slot = current.last + 1;
       if (slot > 2) Fail("too many numbers for one coordinate");
+      // "35:59''" may be 35°59′ as well as 35°0′59″.
+      if (part.slot >= 0 && part.slot != slot) Fail("a mark that disagrees with its colon");
     } else if (part.joinsNext) {
       slot = 0;
     } else if (slot < 0) {

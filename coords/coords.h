@@ -77,8 +77,10 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //    "55." is 55, and after decimals it is a full stop ("55,5." is read as
 //    "55,5"). Only the last number of a coordinate may have decimals.
 // 3. Marks: degrees ° º ˚ d D; minutes ′ ' ’ m M; seconds ″ " ” '' ′′ ’’ s S.
-//    A colon joins the next number to the coordinate ("55:45:14"). An
-//    unmarked number after a marked one is the next part ("55°45.5").
+//    A colon joins the next number to the coordinate ("55:45:14"); a mark
+//    on that number must name the place the colon gives it ("35:59''" is an
+//    error). An unmarked number after a marked one is the next part
+//    ("55°45.5").
 //    s or S is the seconds mark only directly after a number that follows
 //    an m or M mark ("14s" in "55d45m14s"); after such a number and a blank
 //    it is an error ("55d45m14 s" may be either); anywhere else S is south.
@@ -215,4 +217,6 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //   55.7539 E37.6208                 -> error: a hemisphere that may belong to either coordinate
 //   55°45′E37°37′                    -> error: a hemisphere that may belong to either coordinate
 //   55.5 в.д.37.5                    -> error: a hemisphere that may belong to either coordinate
+//   35:59''                          -> error: a mark that disagrees with its colon
+//   55:45°                           -> error: a mark that disagrees with its colon
 // END EXAMPLES

@@ -184,6 +184,8 @@ const std::vector<Example>& HeaderExamples() {
       {"55.7539 E37.6208", "error: a hemisphere that may belong to either coordinate"},
       {"55°45′E37°37′", "error: a hemisphere that may belong to either coordinate"},
       {"55.5 в.д.37.5", "error: a hemisphere that may belong to either coordinate"},
+      {"35:59''", "error: a mark that disagrees with its colon"},
+      {"55:45°", "error: a mark that disagrees with its colon"},
   };
   return examples;
 }
