@@ -218,6 +218,8 @@ class Reader {
     Push(token);
   }
 
+  bool HemisphereAt(std::size_t i) const;
+  bool PieceStartsWithLetter() const;
   std::size_t ScanNumber(std::size_t i);
   std::size_t ScanCyrillic(std::size_t i, Hemisphere hemisphere, const CyrillicLetter& second);
   void Tokenize();
@@ -282,6 +284,34 @@ std::size_t Reader::ScanNumber(std::size_t i) {
   token.end = static_cast<std::uint32_t>(i);
   Push(token);
   return i;
+}
+
+// Whether a hemisphere letter follows text[i], after blanks.
+bool Reader::HemisphereAt(std::size_t i) const {
+  while (const std::size_t blank = BlankLength(text_, i)) i += blank;
+  if (i >= text_.size()) return false;
+  switch (text_[i]) {
+    case 'n':
+    case 'N':
+    case 's':
+    case 'S':
+    case 'e':
+    case 'E':
+    case 'w':
+    case 'W':
+      return true;
+    default:
+      return IsLetter(text_, i, kEs) || IsLetter(text_, i, kYu) || IsLetter(text_, i, kVe) ||
+             IsLetter(text_, i, kZe);
+  }
+}
+
+// Whether the tokens since the last comma start with a hemisphere, which
+// then starts each coordinate of that part.
+bool Reader::PieceStartsWithLetter() const {
+  std::size_t t = count_;
+  while (t > 0 && tokens_[t - 1].kind != TokenKind::kComma) --t;
+  return t < count_ && tokens_[t].kind == TokenKind::kHemisphere;
 }
 
 // A Russian hemisphere: its first letter (already matched at i), then an
@@ -400,10 +430,14 @@ void Reader::Tokenize() {
       case 's':
       case 'S':
         // "14s" after "45m": the seconds mark; anywhere else the south. But
-        // "45m 14 s" may be either.
+        // "45m 14 s" may be either, and so may a capital "33d52m08S" (the
+        // south as in "33°52′08S") unless the coordinate has its letter
+        // elsewhere ("55D45M14S N", "N55D45M14S").
         if (count_ >= 2 && tokens_[count_ - 1].kind == TokenKind::kNumber &&
             tokens_[count_ - 2].kind == TokenKind::kMinutes && tokens_[count_ - 2].letterMark) {
-          if (afterBlank) Fail(std::string("\"") + c + "\" may be seconds or south");
+          if (afterBlank || (c == 'S' && !HemisphereAt(i + 1) && !PieceStartsWithLetter())) {
+            Fail(std::string("\"") + c + "\" may be seconds or south");
+          }
           Push(MakeToken(TokenKind::kSeconds));
           ++i;
           continue;

@@ -83,7 +83,10 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //    ("55°45.5").
 //    s or S is the seconds mark only directly after a number that follows
 //    an m or M mark ("14s" in "55d45m14s"); after such a number and a blank
-//    it is an error ("55d45m14 s" may be either); anywhere else S is south.
+//    it is an error ("55d45m14 s" may be either), and so is a capital S
+//    there unless the coordinate has its hemisphere letter elsewhere
+//    ("33d52m08S" may be south; "55D45M14S N" is not); anywhere else S is
+//    south.
 // 4. Hemispheres: N S E W (either case) and the Russian с.ш. ю.ш. в.д. з.д.
 //    (dots and blanks optional, either case) or С Ю В З alone. S, W, ю.ш.
 //    and з.д. make the value negative. When a part of the text starts with a
@@ -219,4 +222,7 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //   55.5 в.д.37.5                    -> error: a hemisphere that may belong to either coordinate
 //   35:59''                          -> error: a mark that disagrees with its colon
 //   55:45°                           -> error: a mark that disagrees with its colon
+//   33d52m08S, 151d12m33E            -> error: "S" may be seconds or south
+//   33D52M08S                        -> error: "S" may be seconds or south
+//   55D45M14S N                      -> lat 55.7538888888889
 // END EXAMPLES

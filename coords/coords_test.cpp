@@ -186,6 +186,9 @@ const std::vector<Example>& HeaderExamples() {
       {"55.5 в.д.37.5", "error: a hemisphere that may belong to either coordinate"},
       {"35:59''", "error: a mark that disagrees with its colon"},
       {"55:45°", "error: a mark that disagrees with its colon"},
+      {"33d52m08S, 151d12m33E", "error: \"S\" may be seconds or south"},
+      {"33D52M08S", "error: \"S\" may be seconds or south"},
+      {"55D45M14S N", "lat 55.7538888888889"},
   };
   return examples;
 }
@@ -239,7 +242,7 @@ TEST(Notations, EveryNotationOfOnePointAgrees) {
       "55d45m14s, 37d37m15s",      "N55°45'14\" E37°37'15\"",
       "37°37′15″E 55°45′14″N",     "55 45 14 37 37 15",
       "55°45′14″СШ, 37°37′15″ВД",  "n 55 45 14 e 37 37 15",
-      "55 45 14 N 37 37 15 E",     "55d45m14S 37D37M15s",
+      "55 45 14 N 37 37 15 E",     "55d45m14S N 37D37M15s",
       "  55°45′14″N\t37°37′15″E ",
   };
   const std::string want = Describe("55°45′14″N 37°37′15″E");
