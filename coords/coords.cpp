@@ -248,6 +248,12 @@ std::size_t Reader::ScanNumber(std::size_t i) {
   const std::size_t n = text_.size();
   Token token = MakeToken(TokenKind::kNumber);
   token.begin = static_cast<std::uint32_t>(i);
+  // Degrees padded with zeros take 2 or 3 digits ("037"); "0030.5" and
+  // "000021" are the packed forms of NMEA and aviation as well (0°30.5′,
+  // 0°0′21″).
+  std::size_t whole = i;
+  while (whole < n && IsDigit(text_[whole])) ++whole;
+  if (whole - i >= 4 && text_[i] == '0') Fail("a number that may be packed degrees and minutes");
   for (; i < n; ++i) {
     const char c = text_[i];
     if (IsDigit(c)) continue;

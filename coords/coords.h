@@ -73,9 +73,11 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //    is digits with an optional decimal part ("55", "55.5", ".5"); a number
 //    starts with "." only at the start of the text or after a blank or a
 //    sign (not after a letter, a mark or a comma: "N.55", "14″.5" and
-//    "55,.5" are errors). A "." after a number that no digit follows ends the number:
-//    "55." is 55, and after decimals it is a full stop ("55,5." is read as
-//    "55,5"). Only the last number of a coordinate may have decimals.
+//    "55,.5" are errors). A number of 4 or more digits before its decimals
+//    that starts with 0 is an error: "0030.5N" may be NMEA's 0°30.5′ and
+//    "000021N" 0°0′21″. A "." after a number that no digit follows ends the
+//    number: "55." is 55, and after decimals it is a full stop ("55,5." is
+//    read as "55,5"). Only the last number of a coordinate may have decimals.
 // 3. Marks: degrees ° º ˚ d D; minutes ′ ' ’ m M; seconds ″ " ” '' ′′ ’’ s S.
 //    A colon joins the next number to the coordinate ("55:45:14"); a mark
 //    on that number must name the place the colon gives it ("35:59''" is an
@@ -225,4 +227,7 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //   33d52m08S, 151d12m33E            -> error: "S" may be seconds or south
 //   33D52M08S                        -> error: "S" may be seconds or south
 //   55D45M14S N                      -> lat 55.7538888888889
+//   0030.5N                          -> error: a number that may be packed degrees and minutes
+//   000021N 0000004E                 -> error: a number that may be packed degrees and minutes
+//   055 037                          -> lat 55 lon 37
 // END EXAMPLES

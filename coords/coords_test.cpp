@@ -189,6 +189,9 @@ const std::vector<Example>& HeaderExamples() {
       {"33d52m08S, 151d12m33E", "error: \"S\" may be seconds or south"},
       {"33D52M08S", "error: \"S\" may be seconds or south"},
       {"55D45M14S N", "lat 55.7538888888889"},
+      {"0030.5N", "error: a number that may be packed degrees and minutes"},
+      {"000021N 0000004E", "error: a number that may be packed degrees and minutes"},
+      {"055 037", "lat 55 lon 37"},
   };
   return examples;
 }
