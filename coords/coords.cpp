@@ -100,6 +100,7 @@ struct Token {
   bool negative;          // kSign "-"
   bool afterMark;         // kNumber directly after a mark; kComma that, directly
                           // before a digit
+  bool beforeDigit;       // kHemisphere directly followed by a digit ("E37")
   std::uint32_t begin;    // kNumber: its bytes
   std::uint32_t end;
 };
@@ -131,7 +132,8 @@ struct Item {
   ItemKind kind;
   Part part;
   Hemisphere hemisphere;
-  bool afterMark;  // kComma: Token::afterMark
+  bool afterMark;    // kComma: Token::afterMark
+  bool beforeDigit;  // kHemisphere: Token::beforeDigit
 };
 
 struct RawCoordinate {
@@ -216,6 +218,8 @@ class Reader {
     Push(token);
   }
 
+  bool HemisphereAt(std::size_t i) const;
+  bool PieceStartsWithLetter() const;
   std::size_t ScanNumber(std::size_t i);
   std::size_t ScanCyrillic(std::size_t i, Hemisphere hemisphere, const CyrillicLetter& second);
   void Tokenize();
@@ -244,6 +248,12 @@ std::size_t Reader::ScanNumber(std::size_t i) {
   const std::size_t n = text_.size();
   Token token = MakeToken(TokenKind::kNumber);
   token.begin = static_cast<std::uint32_t>(i);
+  // Degrees padded with zeros take 2 or 3 digits ("037"); "0030.5" and
+  // "000021" are the packed forms of NMEA and aviation as well (0°30.5′,
+  // 0°0′21″).
+  std::size_t whole = i;
+  while (whole < n && IsDigit(text_[whole])) ++whole;
+  if (whole - i >= 4 && text_[i] == '0') Fail("a number that may be packed degrees and minutes");
   for (; i < n; ++i) {
     const char c = text_[i];
     if (IsDigit(c)) continue;
@@ -280,6 +290,34 @@ std::size_t Reader::ScanNumber(std::size_t i) {
   token.end = static_cast<std::uint32_t>(i);
   Push(token);
   return i;
+}
+
+// Whether a hemisphere letter follows text[i], after blanks.
+bool Reader::HemisphereAt(std::size_t i) const {
+  while (const std::size_t blank = BlankLength(text_, i)) i += blank;
+  if (i >= text_.size()) return false;
+  switch (text_[i]) {
+    case 'n':
+    case 'N':
+    case 's':
+    case 'S':
+    case 'e':
+    case 'E':
+    case 'w':
+    case 'W':
+      return true;
+    default:
+      return IsLetter(text_, i, kEs) || IsLetter(text_, i, kYu) || IsLetter(text_, i, kVe) ||
+             IsLetter(text_, i, kZe);
+  }
+}
+
+// Whether the tokens since the last comma start with a hemisphere, which
+// then starts each coordinate of that part.
+bool Reader::PieceStartsWithLetter() const {
+  std::size_t t = count_;
+  while (t > 0 && tokens_[t - 1].kind != TokenKind::kComma) --t;
+  return t < count_ && tokens_[t].kind == TokenKind::kHemisphere;
 }
 
 // A Russian hemisphere: its first letter (already matched at i), then an
@@ -325,13 +363,14 @@ void Reader::Tokenize() {
       tokens_[at].afterMark = afterMark;
       continue;
     }
-    // A hemisphere letter directly between two digits is no hemisphere
-    // ("5.5e1", "55N37").
+    // After the hemisphere just pushed, which ends before `next`: a letter
+    // directly between two digits is no hemisphere ("5.5e1", "55N37"); one
+    // directly before a digit is noted ("55 E37", see ReadPiece).
     const bool afterNumber = AfterNumber(afterBlank);
-    auto checkLetterBetweenDigits = [&](std::size_t next) {
-      if (afterNumber && next < n && IsDigit(text_[next])) {
-        Fail("a hemisphere letter between two digits");
-      }
+    auto endLetter = [&](std::size_t next) {
+      const bool beforeDigit = next < n && IsDigit(text_[next]);
+      if (afterNumber && beforeDigit) Fail("a hemisphere letter between two digits");
+      tokens_[count_ - 1].beforeDigit = beforeDigit;
     };
     switch (c) {
       case '+':
@@ -397,10 +436,14 @@ void Reader::Tokenize() {
       case 's':
       case 'S':
         // "14s" after "45m": the seconds mark; anywhere else the south. But
-        // "45m 14 s" may be either.
+        // "45m 14 s" may be either, and so may a capital "33d52m08S" (the
+        // south as in "33°52′08S") unless the coordinate has its letter
+        // elsewhere ("55D45M14S N", "N55D45M14S").
         if (count_ >= 2 && tokens_[count_ - 1].kind == TokenKind::kNumber &&
             tokens_[count_ - 2].kind == TokenKind::kMinutes && tokens_[count_ - 2].letterMark) {
-          if (afterBlank) Fail(std::string("\"") + c + "\" may be seconds or south");
+          if (afterBlank || (c == 'S' && !HemisphereAt(i + 1) && !PieceStartsWithLetter())) {
+            Fail(std::string("\"") + c + "\" may be seconds or south");
+          }
           Push(MakeToken(TokenKind::kSeconds));
           ++i;
           continue;
@@ -412,7 +455,6 @@ void Reader::Tokenize() {
       case 'E':
       case 'w':
       case 'W': {
-        checkLetterBetweenDigits(i + 1);
         Token token = MakeToken(TokenKind::kHemisphere);
         const char upper = static_cast<char>(c & ~0x20);
         token.hemisphere = upper == 'N'   ? Hemisphere::kNorth
@@ -421,6 +463,7 @@ void Reader::Tokenize() {
                                           : Hemisphere::kWest;
         Push(token);
         ++i;
+        endLetter(i);
         continue;
       }
       default:
@@ -441,16 +484,16 @@ void Reader::Tokenize() {
       i += 3;
     } else if (IsLetter(text_, i, kEs)) {
       i = ScanCyrillic(i, Hemisphere::kNorth, kSha);
-      checkLetterBetweenDigits(i);
+      endLetter(i);
     } else if (IsLetter(text_, i, kYu)) {
       i = ScanCyrillic(i, Hemisphere::kSouth, kSha);
-      checkLetterBetweenDigits(i);
+      endLetter(i);
     } else if (IsLetter(text_, i, kVe)) {
       i = ScanCyrillic(i, Hemisphere::kEast, kDe);
-      checkLetterBetweenDigits(i);
+      endLetter(i);
     } else if (IsLetter(text_, i, kZe)) {
       i = ScanCyrillic(i, Hemisphere::kWest, kDe);
-      checkLetterBetweenDigits(i);
+      endLetter(i);
     } else {
       Unexpected(i);
     }
@@ -466,11 +509,11 @@ std::size_t Reader::BuildItems(Item (&items)[kMaxTokens]) const {
     switch (token.kind) {
       case TokenKind::kHemisphere:
         if (joinNext) Fail("a colon without a number after it");
-        items[n++] = Item{ItemKind::kHemisphere, {}, token.hemisphere, false};
+        items[n++] = Item{ItemKind::kHemisphere, {}, token.hemisphere, false, token.beforeDigit};
         break;
       case TokenKind::kComma:
         if (joinNext) Fail("a colon without a number after it");
-        items[n++] = Item{ItemKind::kComma, {}, Hemisphere::kNone, token.afterMark};
+        items[n++] = Item{ItemKind::kComma, {}, Hemisphere::kNone, token.afterMark, false};
         break;
       case TokenKind::kSign:
       case TokenKind::kNumber: {
@@ -511,7 +554,7 @@ std::size_t Reader::BuildItems(Item (&items)[kMaxTokens]) const {
               break;
           }
         }
-        items[n++] = Item{ItemKind::kPart, part, Hemisphere::kNone, false};
+        items[n++] = Item{ItemKind::kPart, part, Hemisphere::kNone, false, false};
         break;
       }
       default:
@@ -539,6 +582,8 @@ void Reader::Sequence(const Item* items, std::size_t n, Hemisphere hemisphere, b
     if (part.joined) {
       slot = current.last + 1;
       if (slot > 2) Fail("too many numbers for one coordinate");
+      // "35:59''" may be 35°59′ as well as 35°0′59″.
+      if (part.slot >= 0 && part.slot != slot) Fail("a mark that disagrees with its colon");
     } else if (part.joinsNext) {
       slot = 0;
     } else if (slot < 0) {
@@ -652,6 +697,12 @@ void Reader::ReadPiece(const Item* items, std::size_t n, bool oneCoordinateEach)
       if (length == 0) Fail("a hemisphere without a coordinate");
       Sequence(items + start, length, items[k].hemisphere, true);
     } else if (length > 0) {
+      // "55.75 E37.62": the letter written onto the last coordinate may be
+      // its own (lat 55.75 lon 37.62) as well as the end of the one before
+      // it (lon 55.75 lat 37.62).
+      if (start > 0 && items[start - 1].beforeDigit) {
+        Fail("a hemisphere that may belong to either coordinate");
+      }
       Sequence(items + start, length, Hemisphere::kNone, true);
     }
     start = k + 1;

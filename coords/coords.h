@@ -73,21 +73,30 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //    is digits with an optional decimal part ("55", "55.5", ".5"); a number
 //    starts with "." only at the start of the text or after a blank or a
 //    sign (not after a letter, a mark or a comma: "N.55", "14″.5" and
-//    "55,.5" are errors). A "." after a number that no digit follows ends the number:
-//    "55." is 55, and after decimals it is a full stop ("55,5." is read as
-//    "55,5"). Only the last number of a coordinate may have decimals.
+//    "55,.5" are errors). A number of 4 or more digits before its decimals
+//    that starts with 0 is an error: "0030.5N" may be NMEA's 0°30.5′ and
+//    "000021N" 0°0′21″. A "." after a number that no digit follows ends the
+//    number: "55." is 55, and after decimals it is a full stop ("55,5." is
+//    read as "55,5"). Only the last number of a coordinate may have decimals.
 // 3. Marks: degrees ° º ˚ d D; minutes ′ ' ’ m M; seconds ″ " ” '' ′′ ’’ s S.
-//    A colon joins the next number to the coordinate ("55:45:14"). An
-//    unmarked number after a marked one is the next part ("55°45.5").
+//    A colon joins the next number to the coordinate ("55:45:14"); a mark
+//    on that number must name the place the colon gives it ("35:59''" is an
+//    error). An unmarked number after a marked one is the next part
+//    ("55°45.5").
 //    s or S is the seconds mark only directly after a number that follows
 //    an m or M mark ("14s" in "55d45m14s"); after such a number and a blank
-//    it is an error ("55d45m14 s" may be either); anywhere else S is south.
+//    it is an error ("55d45m14 s" may be either), and so is a capital S
+//    there unless the coordinate has its hemisphere letter elsewhere
+//    ("33d52m08S" may be south; "55D45M14S N" is not); anywhere else S is
+//    south.
 // 4. Hemispheres: N S E W (either case) and the Russian с.ш. ю.ш. в.д. з.д.
 //    (dots and blanks optional, either case) or С Ю В З alone. S, W, ю.ш.
 //    and з.д. make the value negative. When a part of the text starts with a
 //    letter, each letter starts a coordinate; otherwise each letter ends one.
 //    A sign together with a hemisphere is an error; so are two latitudes or
-//    two longitudes.
+//    two longitudes. A letter written onto the number after it ("55.75
+//    E37.62") while the coordinates end with one that has no letter may be
+//    that one's as well as the end of the one before: an error.
 // 5. Two coordinates are told apart by a separating comma, by hemisphere
 //    letters, by a sign, or by their marks: a part whose place (degrees,
 //    minutes, seconds) does not come after the last one's starts the next
@@ -210,4 +219,15 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //   [lat] 55 45.5                    -> lat 55.7583333333333
 //   [lat] 55,5                       -> lat 55.5
 //   [lon] 55 30 37 45                -> error: too many numbers for one coordinate
+//   55.7539 E37.6208                 -> error: a hemisphere that may belong to either coordinate
+//   55°45′E37°37′                    -> error: a hemisphere that may belong to either coordinate
+//   55.5 в.д.37.5                    -> error: a hemisphere that may belong to either coordinate
+//   35:59''                          -> error: a mark that disagrees with its colon
+//   55:45°                           -> error: a mark that disagrees with its colon
+//   33d52m08S, 151d12m33E            -> error: "S" may be seconds or south
+//   33D52M08S                        -> error: "S" may be seconds or south
+//   55D45M14S N                      -> lat 55.7538888888889
+//   0030.5N                          -> error: a number that may be packed degrees and minutes
+//   000021N 0000004E                 -> error: a number that may be packed degrees and minutes
+//   055 037                          -> lat 55 lon 37
 // END EXAMPLES

@@ -181,6 +181,17 @@ const std::vector<Example>& HeaderExamples() {
       {"[lat] 55 45.5", "lat 55.7583333333333"},
       {"[lat] 55,5", "lat 55.5"},
       {"[lon] 55 30 37 45", "error: too many numbers for one coordinate"},
+      {"55.7539 E37.6208", "error: a hemisphere that may belong to either coordinate"},
+      {"55°45′E37°37′", "error: a hemisphere that may belong to either coordinate"},
+      {"55.5 в.д.37.5", "error: a hemisphere that may belong to either coordinate"},
+      {"35:59''", "error: a mark that disagrees with its colon"},
+      {"55:45°", "error: a mark that disagrees with its colon"},
+      {"33d52m08S, 151d12m33E", "error: \"S\" may be seconds or south"},
+      {"33D52M08S", "error: \"S\" may be seconds or south"},
+      {"55D45M14S N", "lat 55.7538888888889"},
+      {"0030.5N", "error: a number that may be packed degrees and minutes"},
+      {"000021N 0000004E", "error: a number that may be packed degrees and minutes"},
+      {"055 037", "lat 55 lon 37"},
   };
   return examples;
 }
@@ -234,7 +245,7 @@ TEST(Notations, EveryNotationOfOnePointAgrees) {
       "55d45m14s, 37d37m15s",      "N55°45'14\" E37°37'15\"",
       "37°37′15″E 55°45′14″N",     "55 45 14 37 37 15",
       "55°45′14″СШ, 37°37′15″ВД",  "n 55 45 14 e 37 37 15",
-      "55 45 14 N 37 37 15 E",     "55d45m14S 37D37M15s",
+      "55 45 14 N 37 37 15 E",     "55d45m14S N 37D37M15s",
       "  55°45′14″N\t37°37′15″E ",
   };
   const std::string want = Describe("55°45′14″N 37°37′15″E");
