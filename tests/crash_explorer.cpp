@@ -286,6 +286,52 @@ void Materialise(const fs::path& scratch, const Files& files) {
   for (const auto& [name, bytes] : files) WriteFile(scratch / name, bytes);
 }
 
+// The recording, every call of it applied, must give what the run left in
+// the folder. A call that the recorder does not see (a write by pwrite or
+// through stdio, a truncation, a copy_file_range, a call made when the
+// recorder had no room) would otherwise leave the explorer building states
+// from a run that did something else.
+void CheckComplete(const Interpreted& in, const Snapshot& after) {
+  std::map<std::string, int> names = in.initialNames;
+  std::vector<std::string> bytes = in.initialBytes;
+  for (const Op& op : in.ops) {
+    switch (op.kind) {
+      case Op::Create:
+      case Op::Link:
+        names[op.kind == Op::Create ? op.name : op.newName] = op.inode;
+        break;
+      case Op::Rename:
+        names[op.newName] = op.inode;
+        if (op.newName != op.name) names.erase(op.name);
+        break;
+      case Op::Unlink:
+        names.erase(op.name);
+        break;
+      case Op::Append:
+        bytes[op.inode] += op.data;
+        break;
+      default:
+        break;
+    }
+  }
+  for (const auto& [name, entry] : after.entries) {
+    const auto it = names.find(name);
+    if (it == names.end()) {
+      throw std::runtime_error("the recording misses calls: " + name + " is in the folder");
+    }
+    if (bytes[it->second] != entry.bytes) {
+      throw std::runtime_error("the recording misses calls: " + name + " holds " +
+                               std::to_string(entry.bytes.size()) + " bytes, the calls give " +
+                               std::to_string(bytes[it->second].size()));
+    }
+    names.erase(it);
+  }
+  if (!names.empty()) {
+    throw std::runtime_error("the recording misses calls: " + names.begin()->first +
+                             " is not in the folder");
+  }
+}
+
 }  // namespace
 
 const char* ModelName(Model model) {
@@ -314,10 +360,11 @@ Trace Describe(const Snapshot& before, const std::vector<Event>& events) {
   return t;
 }
 
-Result Explore(const Snapshot& before, const std::vector<Event>& events, Model model,
-               const fs::path& scratch, const Check& check, const Options& options) {
+Result Explore(const Snapshot& before, const Snapshot& after, const std::vector<Event>& events,
+               Model model, const fs::path& scratch, const Check& check, const Options& options) {
   const Interpreted in = Interpret(before, events);
   const std::vector<Op>& ops = in.ops;
+  CheckComplete(in, after);
   Result result;
   for (const Op& op : ops) result.calls += op.kind == Op::Mark ? 0 : 1;
   for (const Event& e : events) result.recorded += e.call == Call::Mark ? 0 : 1;

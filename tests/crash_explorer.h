@@ -151,10 +151,13 @@ using Check = std::function<std::string(const State& state, const std::filesyste
 
 // Builds every state that `model` allows for the recording, writes each
 // distinct one into `scratch` (an empty folder, emptied again for each
-// state) and checks it. Throws std::runtime_error for a recording that the
-// models do not describe or that has too many states.
-Result Explore(const Snapshot& before, const std::vector<syscall_recorder::Event>& events,
-               Model model, const std::filesystem::path& scratch, const Check& check,
+// state) and checks it. `after` is the folder as the run left it: the
+// recording's calls, all applied, must give it, or calls went unrecorded.
+// Throws std::runtime_error for a recording that the models do not describe,
+// that misses calls, or that has too many states.
+Result Explore(const Snapshot& before, const Snapshot& after,
+               const std::vector<syscall_recorder::Event>& events, Model model,
+               const std::filesystem::path& scratch, const Check& check,
                const Options& options = {});
 
 // The recording's calls on the folder, as Explore reads them.

@@ -18,11 +18,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +93,7 @@ LineList Waypoints(int n) {
 // rules its states must keep.
 struct Recording {
   crash::Snapshot before;
+  crash::Snapshot after;
   std::vector<syscall_recorder::Event> events;
   crash::Check check;
 };
@@ -144,6 +147,7 @@ class CrashStates : public test_files::TempFolder {
       ADD_FAILURE() << e.what();
     }
     run.events = syscall_recorder::Stop();
+    run.after = crash::TakeSnapshot(Work());
     EXPECT_EQ(ReadBytes(path), newText);
     if (backup) {
       EXPECT_EQ(ReadBytes(Work() / "journal.vtp.bak"), oldBytes);
@@ -209,6 +213,7 @@ class CrashStates : public test_files::TempFolder {
       ADD_FAILURE() << e.what();
     }
     run.events = syscall_recorder::Stop();
+    run.after = crash::TakeSnapshot(Work());
     EXPECT_EQ(ReadBytes(path), list.Text());
     const std::string newBytes = list.Text();
     run.check = [=](const crash::State& state, const fs::path& folder) -> std::string {
@@ -273,6 +278,7 @@ class CrashStates : public test_files::TempFolder {
     EXPECT_EQ(cli::RunWptCommand(operands), 0);
     syscall_recorder::Mark("wpt -o returned");
     run.events = syscall_recorder::Stop();
+    run.after = crash::TakeSnapshot(Work());
     ::dup2(saved, STDIN_FILENO);
     ::close(saved);
     const std::string newBytes = ReadBytes(path);
@@ -328,6 +334,7 @@ class CrashStates : public test_files::TempFolder {
     syscall_recorder::Start();
     for (const std::string& line : lines) EXPECT_TRUE(log.AppendLine(line));
     run.events = syscall_recorder::Stop();
+    run.after = crash::TakeSnapshot(Work());
 
     run.check = [old, lines](const crash::State& state, const fs::path&) -> std::string {
       const auto it = state.files.find(DiagnosticLogName);
@@ -363,7 +370,8 @@ class CrashStates : public test_files::TempFolder {
 
   // Explores a run and prints its row of the table.
   crash::Result Explore(const std::string& protocol, const Recording& run, Model model) {
-    const crash::Result r = crash::Explore(run.before, run.events, model, Scratch(), run.check);
+    const crash::Result r =
+        crash::Explore(run.before, run.after, run.events, model, Scratch(), run.check);
     std::cout << "| " << protocol << " | " << crash::ModelName(model) << " | " << r.recorded
               << " / " << r.calls << " | " << r.states << " | " << r.broken << " |\n";
     for (const std::string& b : r.firstBroken) std::cout << "    broken: " << b << "\n";
@@ -411,6 +419,33 @@ TEST_F(CrashStates, ALogLineReachesTheDiskBeforeTheNextIsAppended) {
     EXPECT_GT(r.states, 5u);  // at least each of the five lines whole
     EXPECT_EQ(r.broken, 0u);
   }
+}
+
+// Regression: a recording that missed calls was explored as if the run had
+// done only what was recorded. Cut after the temporary file's write (as when
+// the recorder ran out of room), the window's save showed only states that
+// hold the old file, and none broke a rule; a write made by a call the
+// recorder does not wrap (pwrite, stdio) left the new file empty.
+TEST_F(CrashStates, ARecordingThatMissesCallsIsRefused) {
+  const Recording run = WindowWaypointSave();
+  const auto isWrite = [](const syscall_recorder::Event& e) {
+    return e.call == syscall_recorder::Call::Write && e.bytes > 0;
+  };
+  std::vector<syscall_recorder::Event> cut = run.events;
+  cut.erase(std::find_if(cut.begin(), cut.end(), isWrite) + 1, cut.end());
+  std::vector<syscall_recorder::Event> unwritten = run.events;
+  unwritten.erase(std::find_if(unwritten.begin(), unwritten.end(), isWrite));
+  for (const auto& events : {cut, unwritten}) {
+    for (const Model model : kModels) {
+      EXPECT_THROW(crash::Explore(run.before, run.after, events, model, Scratch(), run.check),
+                   std::runtime_error);
+    }
+  }
+  // The whole recording is accepted.
+  EXPECT_EQ(
+      crash::Explore(run.before, run.after, run.events, Model::WeakPosix, Scratch(), run.check)
+          .broken,
+      0u);
 }
 
 Faults Planted(int Faults::*which, int number) {
