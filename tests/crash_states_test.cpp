@@ -198,14 +198,14 @@ class CrashStates : public test_files::TempFolder {
 
   // The window's "Создать файл точек *.wpt": the waypoint list written over
   // the file of an earlier save (Button6Click calls LineList::WriteToFile).
-  Recording WindowWaypointSave() {
+  Recording WindowWaypointSave(const Faults& faults = {}) {
     const fs::path path = Work() / "trip.wpt";
     const std::string oldBytes = Waypoints(5).Text();
     const LineList list = Waypoints(30);
     WriteBytes(path, oldBytes);
     Recording run;
     run.before = crash::TakeSnapshot(Work());
-    syscall_recorder::Start();
+    syscall_recorder::Start(faults);
     try {
       list.WriteToFile(path.string());
       syscall_recorder::Mark("the save returned");
@@ -255,7 +255,7 @@ class CrashStates : public test_files::TempFolder {
 
   // "vistopa-cli wpt -o FILE" with waypoints on its standard input, making
   // a new file.
-  Recording CliWaypointFile() {
+  Recording CliWaypointFile(const Faults& faults = {}) {
     const fs::path path = Work() / "out.wpt";
     const fs::path input = dir_ / "input.tsv";
     std::string lines;
@@ -274,7 +274,7 @@ class CrashStates : public test_files::TempFolder {
     ::close(in);
     const std::string name = path.string();
     const std::string_view operands[] = {"-o", name};
-    syscall_recorder::Start();
+    syscall_recorder::Start(faults);
     EXPECT_EQ(cli::RunWptCommand(operands), 0);
     syscall_recorder::Mark("wpt -o returned");
     run.events = syscall_recorder::Stop();
@@ -283,8 +283,10 @@ class CrashStates : public test_files::TempFolder {
     ::close(saved);
     const std::string newBytes = ReadBytes(path);
 
-    // What list says of the new file and of none, where the states will lie.
+    // What list says of the new file and of none, where the states will lie
+    // (an exploration before this one may have left a state there).
     const fs::path where = Scratch() / "out.wpt";
+    fs::remove(where);
     const auto absent = List(where);
     WriteBytes(where, newBytes);
     const auto present = List(where);
@@ -311,7 +313,7 @@ class CrashStates : public test_files::TempFolder {
   }
 
   // An error report's lines appended to a log that already holds some.
-  Recording LogAppend() {
+  Recording LogAppend(const Faults& faults = {}) {
     const fs::path path = Work() / DiagnosticLogName;
     std::string old;
     for (int i = 0; i < 6; ++i) {  // 822 bytes: the fourth new line crosses a sector boundary
@@ -331,7 +333,7 @@ class CrashStates : public test_files::TempFolder {
     const DiagnosticLog log(Work().string(), (dir_ / "fallback").string());
     Recording run;
     run.before = crash::TakeSnapshot(Work());
-    syscall_recorder::Start();
+    syscall_recorder::Start(faults);
     for (const std::string& line : lines) EXPECT_TRUE(log.AppendLine(line));
     run.events = syscall_recorder::Stop();
     run.after = crash::TakeSnapshot(Work());
@@ -459,35 +461,52 @@ Faults Planted(int Faults::*which, int number) {
 // or make it only after the next rename. The explorer must find a state that
 // breaks a rule under the weak model. Under ext4 some stay hidden, and the
 // reasons are the file system's: a rename over an existing file brings the
-// renamed file's bytes (auto_da_alloc), and the journal keeps a hard link
-// made before a rename.
+// renamed file's bytes (auto_da_alloc), the journal keeps a hard link made
+// before a rename, and data=ordered keeps a file's appends in order.
 TEST_F(CrashStates, EveryPlantedFaultIsFound) {
+  using Record = std::function<Recording(CrashStates&, const Faults&)>;
+  const auto diary = [](Diary kind) -> Record {
+    return [kind](CrashStates& t, const Faults& f) { return t.DiaryClose(kind, f); };
+  };
+  const Record window = [](CrashStates& t, const Faults& f) { return t.WindowWaypointSave(f); };
+  const Record cli = [](CrashStates& t, const Faults& f) { return t.CliWaypointFile(f); };
+  const Record log = [](CrashStates& t, const Faults& f) { return t.LogAppend(f); };
   const struct {
     const char* name;
-    Diary diary;
+    Record record;
     Faults faults;
     bool ext4Finds;
     const char* rule;  // what the first broken state breaks
   } planted[] = {
-      {"no flush of the temporary file, first close", Diary::FirstClose,
+      {"no flush of the temporary file, first close", diary(Diary::FirstClose),
        Planted(&Faults::dropFileFlush, 0), true, "is neither the old text nor the new"},
-      {"no flush of the temporary file, over a diary", Diary::Ordinary,
+      {"no flush of the temporary file, over a diary", diary(Diary::Ordinary),
        Planted(&Faults::dropFileFlush, 0), false, "is neither the old text nor the new"},
-      {"no flush of the folder after the rename", Diary::Ordinary,
+      {"no flush of the folder after the rename", diary(Diary::Ordinary),
        Planted(&Faults::dropFolderFlush, 0), true, "the save returned, but the diary is the old"},
-      {"rename before the temporary file's flush, first close", Diary::FirstClose,
+      {"rename before the temporary file's flush, first close", diary(Diary::FirstClose),
        Planted(&Faults::deferFileFlush, 0), true, "is neither the old text nor the new"},
-      {"rename before the temporary file's flush, over a diary", Diary::Ordinary,
+      {"rename before the temporary file's flush, over a diary", diary(Diary::Ordinary),
        Planted(&Faults::deferFileFlush, 0), false, "is neither the old text nor the new"},
-      {"the backup copy's flush after the rename", Diary::BackupByCopy,
+      {"the backup copy's flush after the rename", diary(Diary::BackupByCopy),
        Planted(&Faults::deferFileFlush, 0), true, "is not the old diary"},
-      {"the backup link's folder flush after the rename", Diary::BackupByLink,
+      {"the backup link's folder flush after the rename", diary(Diary::BackupByLink),
        Planted(&Faults::deferFolderFlush, 0), false, "there is no backup"},
+      {"window .wpt save, no flush of the temporary file", window,
+       Planted(&Faults::dropFileFlush, 0), false, "is neither old nor new"},
+      {"window .wpt save, no flush of the folder", window, Planted(&Faults::dropFolderFlush, 0),
+       true, "the save returned, but the .wpt is old"},
+      {"wpt -o, no flush of the temporary file", cli, Planted(&Faults::dropFileFlush, 0), true,
+       "is not the new one"},
+      {"wpt -o, no flush of the folder", cli, Planted(&Faults::dropFolderFlush, 0), true,
+       "wpt -o returned, but there is no file"},
+      {"log append, no flush of the first line", log, Planted(&Faults::dropFileFlush, 0), false,
+       "damaged before a later one"},
   };
   std::cout << "| planted fault | model | calls recorded / on the folder | states | broken |\n";
   for (const auto& p : planted) {
     for (const auto& entry : fs::directory_iterator(Work())) fs::remove_all(entry.path());
-    const Recording run = DiaryClose(p.diary, p.faults);
+    const Recording run = p.record(*this, p.faults);
     for (const Model model : kModels) {
       SCOPED_TRACE(std::string(p.name) + ", " + crash::ModelName(model));
       const crash::Result r = Explore(p.name, run, model);
