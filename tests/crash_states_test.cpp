@@ -450,6 +450,90 @@ TEST_F(CrashStates, ARecordingThatMissesCallsIsRefused) {
       0u);
 }
 
+// Each rule, fed a wrong state made by hand, rejects it: none is a check
+// that passes whatever it is given.
+TEST_F(CrashStates, EveryRuleRejectsAHandMadeWrongState) {
+  const auto fresh = [this] {
+    for (const auto& entry : fs::directory_iterator(Work())) fs::remove_all(entry.path());
+  };
+  const Recording first = DiaryClose(Diary::FirstClose);
+  fresh();
+  const Recording link = DiaryClose(Diary::BackupByLink);
+  fresh();
+  const Recording window = WindowWaypointSave();
+  fresh();
+  const Recording cli = CliWaypointFile();
+  fresh();
+  const Recording log = LogAppend();
+  const auto bytes = [](const crash::Snapshot& s, const std::string& name) {
+    return s.entries.at(name).bytes;
+  };
+  const std::string diary = bytes(link.after, "journal.vtp");
+  const std::string oldDiary = bytes(link.before, "journal.vtp");
+  const std::string wpt = bytes(window.after, "trip.wpt");
+  const std::string oldLog = bytes(log.before, DiagnosticLogName);
+  const std::string newLog = bytes(log.after, DiagnosticLogName);
+  // The report's first two lines, each with its line break.
+  const auto lineAt = [&newLog](std::size_t at) {
+    return newLog.substr(at, newLog.find('\n', at) + 1 - at);
+  };
+  const std::string firstLine = lineAt(oldLog.size());
+  const std::string secondLine = lineAt(oldLog.size() + firstLine.size());
+  std::string changedLog = oldLog;
+  changedLog[100] = 'X';
+  const struct {
+    const Recording* run;
+    crash::Files files;
+    std::size_t marksPassed;
+    const char* rule;
+  } wrong[] = {
+      {&first, {}, 1, "the save returned, but there is no diary"},
+      {&first, {{"journal.vtp", ""}}, 0, "is neither the old text nor the new"},
+      {&link, {{"journal.vtp.bak", oldDiary}}, 0, "the diary is missing"},
+      {&link, {{"journal.vtp", diary.substr(0, 1024)}}, 0, "is neither the old text nor the new"},
+      {&link, {{"journal.vtp", diary + "\r\n"}}, 0, "is neither the old text nor the new"},
+      {&link,
+       {{"journal.vtp", oldDiary}, {"journal.vtp.bak", oldDiary}},
+       1,
+       "the save returned, but the diary is the old text"},
+      {&link, {{"journal.vtp", diary}}, 1, "there is no backup"},
+      {&link,
+       {{"journal.vtp", diary}, {"journal.vtp.bak", oldDiary.substr(0, 512)}},
+       1,
+       "is not the old diary"},
+      {&window, {}, 0, "the .wpt is missing"},
+      {&window, {{"trip.wpt", wpt.substr(0, 512)}}, 0, "is neither old nor new"},
+      {&window, {{"trip.wpt", bytes(window.before, "trip.wpt")}}, 1, "the .wpt is old"},
+      {&cli, {{"out.wpt", bytes(cli.after, "out.wpt").substr(0, 512)}}, 0, "is not the new one"},
+      {&cli, {}, 1, "wpt -o returned, but there is no file"},
+      {&log, {}, 0, "the log is missing"},
+      {&log, {{DiagnosticLogName, changedLog}}, 0, "the log's earlier lines changed"},
+      {&log,
+       {{DiagnosticLogName, oldLog.substr(0, oldLog.size() - 1)}},
+       0,
+       "the log's earlier lines changed"},
+      {&log,
+       {{DiagnosticLogName, oldLog + std::string(firstLine.size(), '\0') + secondLine}},
+       0,
+       "damaged before a later one"},
+      {&log, {{DiagnosticLogName, newLog + "x"}}, 0, "bytes after the last line"},
+      {&log,
+       {{DiagnosticLogName, oldLog + firstLine.substr(0, 20) + "#"}},
+       0,
+       "bytes that were never written there"},
+  };
+  for (const auto& w : wrong) {
+    SCOPED_TRACE(w.rule);
+    for (const auto& entry : fs::directory_iterator(Scratch())) fs::remove_all(entry.path());
+    for (const auto& [name, content] : w.files) WriteBytes(Scratch() / name, content);
+    crash::State state;
+    state.files = w.files;
+    state.marksPassed = w.marksPassed;
+    EXPECT_NE(w.run->check(state, Scratch()).find(w.rule), std::string::npos)
+        << w.run->check(state, Scratch());
+  }
+}
+
 Faults Planted(int Faults::*which, int number) {
   Faults f;
   f.*which = number;
