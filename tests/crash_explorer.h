@@ -40,13 +40,15 @@
 //  - A file's data and size are durable once the file was flushed after they
 //    were written. Until then the size on the disk is any size the file had
 //    since (or any 512-byte boundary inside one of its writes), and each
-//    pending write within that size is on the disk whole, or only up to a
-//    512-byte boundary, or not at all; bytes that did not arrive read as
-//    zeros where the file grew. ALICE observed appends and multi-block
-//    writes that reached the disk in part, and grown files showing bytes
-//    never written there; ext4(5) says of data=writeback that it "can allow
-//    old data to appear in files after a crash". The model writes zeros for
-//    such bytes: they stand for any bytes that are not the file's.
+//    512-byte sector of each pending write within that size is on the disk
+//    or not, whatever the other sectors of that write and of the others did
+//    (the page cache writes pages back, and a disk's cache writes sectors,
+//    in any order); bytes that did not arrive read as zeros where the file
+//    grew. ALICE observed appends and multi-block writes that reached the
+//    disk in part, and grown files showing bytes never written there;
+//    ext4(5) says of data=writeback that it "can allow old data to appear
+//    in files after a crash". The model writes zeros for such bytes: they
+//    stand for any bytes that are not the file's.
 // Ext4Ordered: ext4 with its default journaling mode data=ordered and the
 //   default auto_da_alloc, as ext4(5) describes them (the same text is in
 //   the kernel's Documentation/admin-guide/ext4.rst).
@@ -83,7 +85,8 @@
 // The bound. Every state that the model allows is built, none is sampled:
 // at crash point k the folder's pending changes (2^m subsets under
 // WeakPosix, m + 1 prefixes under Ext4Ordered) times, for each file, its
-// sizes and (WeakPosix) the arrival of each pending write. The number is
+// sizes and (WeakPosix) the 2^s subsets of the s sectors its pending writes
+// touch. The number is
 // exponential only in what is pending at once, which a flush bounds; a
 // recording with more than Options::maxStates states is refused rather than
 // cut, so a test keeps the run it explores small (as ACE bounds its

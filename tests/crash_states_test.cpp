@@ -13,7 +13,8 @@
 //  - a .wpt saved by the window or by "vistopa-cli wpt -o" is the old file or
 //    the new one, and "vistopa-cli list" reads it as such;
 //  - the diagnostic log is its old lines, then whole new lines, at most the
-//    last of them cut; nothing earlier lost or changed.
+//    last of them cut (sectors of it missing); nothing earlier lost or
+//    changed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -353,17 +354,18 @@ class CrashStates : public test_files::TempFolder {
       }
       if (tail.empty()) return "";
       if (whole == lines.size()) return "bytes after the last line";
-      // The next line, cut: a beginning of it. Where the file grew and its
-      // bytes did not follow (the weak model allows it; no append can
-      // prevent it), the rest of that line reads as zeros.
+      // The next line, cut: a beginning of it. Where the file grew and a
+      // sector of the line did not follow (the weak model allows it for any
+      // of its sectors; no append can prevent it), that sector reads as
+      // zeros; every other byte is the line's own, in its place.
       const std::string cut = lines[whole] + "\n";
       if (tail.size() > cut.size()) {
         return "line " + std::to_string(whole + 1) + " of the report is damaged before a later one";
       }
-      std::size_t same = 0;
-      while (same < tail.size() && tail[same] == cut[same]) ++same;
-      for (std::size_t i = same; i < tail.size(); ++i) {
-        if (tail[i] != '\0') return "the cut line holds bytes that were never written there";
+      for (std::size_t i = 0; i < tail.size(); ++i) {
+        if (tail[i] != cut[i] && tail[i] != '\0') {
+          return "the cut line holds bytes that were never written there";
+        }
       }
       return "";
     };
@@ -448,6 +450,27 @@ TEST_F(CrashStates, ARecordingThatMissesCallsIsRefused) {
       crash::Explore(run.before, run.after, run.events, Model::WeakPosix, Scratch(), run.check)
           .broken,
       0u);
+}
+
+// Regression: the weak model let a write reach the disk only as a prefix
+// (whole, up to a sector boundary, or not at all), yet nothing orders the
+// sectors of one write: a later one may arrive while an earlier one is lost.
+// Under ext4 data=ordered the file's size covers only bytes that arrived.
+TEST_F(CrashStates, TheWeakModelKeepsALaterSectorOfAWriteWithoutAnEarlierOne) {
+  Recording run = WindowWaypointSave();
+  const std::string newBytes = run.after.entries.at("trip.wpt").bytes;
+  ASSERT_GT(newBytes.size(), 1024u);
+  run.check = [&newBytes](const crash::State& state, const fs::path&) -> std::string {
+    for (const auto& [name, bytes] : state.files) {
+      if (bytes.size() >= 1024 && bytes.compare(0, 512, std::string(512, '\0')) == 0 &&
+          bytes.compare(512, 512, newBytes, 512, 512) == 0) {
+        return "the second sector without the first";
+      }
+    }
+    return "";
+  };
+  EXPECT_GT(Explore("window .wpt save, sectors", run, Model::WeakPosix).broken, 0u);
+  EXPECT_EQ(Explore("window .wpt save, sectors", run, Model::Ext4Ordered).broken, 0u);
 }
 
 // Each rule, fed a wrong state made by hand, rejects it: none is a check
