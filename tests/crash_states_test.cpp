@@ -255,9 +255,11 @@ class CrashStates : public test_files::TempFolder {
   }
 
   // "vistopa-cli wpt -o FILE" with waypoints on its standard input, making
-  // a new file.
-  Recording CliWaypointFile(const Faults& faults = {}) {
+  // a new file or writing over the file of an earlier run.
+  Recording CliWaypointFile(const Faults& faults = {}, bool overAFile = false) {
     const fs::path path = Work() / "out.wpt";
+    const std::string oldBytes = Waypoints(5).Text();
+    if (overAFile) WriteBytes(path, oldBytes);
     const fs::path input = dir_ / "input.tsv";
     std::string lines;
     for (int i = 1; i <= 30; ++i) {
@@ -284,11 +286,14 @@ class CrashStates : public test_files::TempFolder {
     ::close(saved);
     const std::string newBytes = ReadBytes(path);
 
-    // What list says of the new file and of none, where the states will lie
-    // (an exploration before this one may have left a state there).
+    // What list says of the new file, the old one and none, where the
+    // states will lie (an exploration before this one may have left a state
+    // there).
     const fs::path where = Scratch() / "out.wpt";
     fs::remove(where);
     const auto absent = List(where);
+    WriteBytes(where, oldBytes);
+    const auto old = List(where);
     WriteBytes(where, newBytes);
     const auto present = List(where);
     fs::remove(where);
@@ -296,16 +301,22 @@ class CrashStates : public test_files::TempFolder {
     EXPECT_EQ(present.first, 0);
     EXPECT_NE(present.second.find("30\t55.300030\t37.400030\t"), std::string::npos);
 
-    run.check = [this, newBytes, absent, present](const crash::State& state,
-                                                  const fs::path& folder) -> std::string {
+    run.check = [this, overAFile, oldBytes, newBytes, absent, old, present](
+                    const crash::State& state, const fs::path& folder) -> std::string {
       const auto it = state.files.find("out.wpt");
-      if (it == state.files.end() && state.marksPassed >= 1) {
-        return "wpt -o returned, but there is no file";
+      const bool returned = state.marksPassed >= 1;
+      if (it == state.files.end()) {
+        if (overAFile) return "the file is missing";
+        if (returned) return "wpt -o returned, but there is no file";
       }
-      if (it != state.files.end() && it->second != newBytes) {
-        return "the file (" + std::to_string(it->second.size()) + " bytes) is not the new one";
+      const bool isNew = it != state.files.end() && it->second == newBytes;
+      const bool isOld = it != state.files.end() && overAFile && it->second == oldBytes;
+      if (it != state.files.end() && !isNew && !isOld) {
+        return "the file (" + std::to_string(it->second.size()) + " bytes) is not the new one" +
+               (overAFile ? " nor the old" : "");
       }
-      if (List(folder / "out.wpt") != (it == state.files.end() ? absent : present)) {
+      if (isOld && returned) return "wpt -o returned, but the file is the old one";
+      if (List(folder / "out.wpt") != (isNew ? present : isOld ? old : absent)) {
         return "list reads something else";
       }
       return "";
@@ -397,6 +408,7 @@ TEST_F(CrashStates, NoStateOfARealSaveBreaksARule) {
        [](CrashStates& t) { return t.DiaryClose(Diary::BackupByCopy); }},
       {"window .wpt save over a file", [](CrashStates& t) { return t.WindowWaypointSave(); }},
       {"wpt -o, new file", [](CrashStates& t) { return t.CliWaypointFile(); }},
+      {"wpt -o over a file", [](CrashStates& t) { return t.CliWaypointFile({}, true); }},
   };
   std::cout << "| protocol | model | calls recorded / on the folder | states | broken |\n";
   for (const auto& protocol : protocols) {
@@ -487,6 +499,8 @@ TEST_F(CrashStates, EveryRuleRejectsAHandMadeWrongState) {
   fresh();
   const Recording cli = CliWaypointFile();
   fresh();
+  const Recording cliOver = CliWaypointFile({}, true);
+  fresh();
   const Recording log = LogAppend();
   const auto bytes = [](const crash::Snapshot& s, const std::string& name) {
     return s.entries.at(name).bytes;
@@ -529,6 +543,12 @@ TEST_F(CrashStates, EveryRuleRejectsAHandMadeWrongState) {
       {&window, {{"trip.wpt", bytes(window.before, "trip.wpt")}}, 1, "the .wpt is old"},
       {&cli, {{"out.wpt", bytes(cli.after, "out.wpt").substr(0, 512)}}, 0, "is not the new one"},
       {&cli, {}, 1, "wpt -o returned, but there is no file"},
+      {&cliOver, {}, 0, "the file is missing"},
+      {&cliOver, {{"out.wpt", bytes(cliOver.before, "out.wpt")}}, 1, "the file is the old one"},
+      {&cliOver,
+       {{"out.wpt", bytes(cliOver.before, "out.wpt") + "\r\n"}},
+       0,
+       "is not the new one nor the old"},
       {&log, {}, 0, "the log is missing"},
       {&log, {{DiagnosticLogName, changedLog}}, 0, "the log's earlier lines changed"},
       {&log,
@@ -577,6 +597,7 @@ TEST_F(CrashStates, EveryPlantedFaultIsFound) {
   };
   const Record window = [](CrashStates& t, const Faults& f) { return t.WindowWaypointSave(f); };
   const Record cli = [](CrashStates& t, const Faults& f) { return t.CliWaypointFile(f); };
+  const Record cliOver = [](CrashStates& t, const Faults& f) { return t.CliWaypointFile(f, true); };
   const Record log = [](CrashStates& t, const Faults& f) { return t.LogAppend(f); };
   const struct {
     const char* name;
@@ -607,6 +628,8 @@ TEST_F(CrashStates, EveryPlantedFaultIsFound) {
        "is not the new one"},
       {"wpt -o, no flush of the folder", cli, Planted(&Faults::dropFolderFlush, 0), true,
        "wpt -o returned, but there is no file"},
+      {"wpt -o over a file, no flush of the folder", cliOver, Planted(&Faults::dropFolderFlush, 0),
+       true, "wpt -o returned, but the file is the old one"},
       {"log append, no flush of the first line", log, Planted(&Faults::dropFileFlush, 0), false,
        "damaged before a later one"},
   };
