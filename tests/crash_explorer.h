@@ -36,7 +36,10 @@
 //    after it (fsync(2): flushing a file "does not necessarily ensure that
 //    the entry in the directory containing the file has also reached disk";
 //    that needs an fsync of the folder). Until then every subset of the
-//    pending changes may be on the disk, in any order.
+//    pending changes may be on the disk: a later change without an earlier
+//    one. The changes of a subset are applied in the order they were made;
+//    two changes to the same name (a removal and a new file under it, two
+//    renames onto it) are not taken to reach the disk the other way round.
 //  - A file's data and size are durable once the file was flushed after they
 //    were written. Until then the size on the disk is any size the file had
 //    since (or any 512-byte boundary inside one of its writes), and each
