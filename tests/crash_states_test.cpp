@@ -324,16 +324,17 @@ class CrashStates : public test_files::TempFolder {
     return run;
   }
 
-  // An error report's lines appended to a log that already holds some.
-  Recording LogAppend(const Faults& faults = {}) {
+  // An error report's lines appended to a log that already holds some, or
+  // to a log that the first of them creates.
+  Recording LogAppend(const Faults& faults = {}, bool newLog = false) {
     const fs::path path = Work() / DiagnosticLogName;
     std::string old;
-    for (int i = 0; i < 6; ++i) {  // 822 bytes: the fourth new line crosses a sector boundary
+    for (int i = 0; i < 6 && !newLog; ++i) {  // 822 bytes: the fourth new line crosses a sector
       old += "TApplication.HandleException \"x" + std::to_string(i) +
              "\" is an invalid float\n  Stack trace:\n  #0 0x000055d1 in vistopa::TextToNumber "
              "at numtext/numtext.cpp:120\n";
     }
-    WriteBytes(path, old);
+    if (!newLog) WriteBytes(path, old);
     const std::vector<std::string> lines = {
         "TApplication.HandleException Unable to open file \"journal.vtp\"", "  Stack trace:",
         "  #0 0x000055d1c0a1b2c3 in vistopa::ReadWholeFile(std::string const&) at "
@@ -346,13 +347,19 @@ class CrashStates : public test_files::TempFolder {
     Recording run;
     run.before = crash::TakeSnapshot(Work());
     syscall_recorder::Start(faults);
-    for (const std::string& line : lines) EXPECT_TRUE(log.AppendLine(line));
+    for (const std::string& line : lines) {
+      EXPECT_TRUE(log.AppendLine(line));
+      syscall_recorder::Mark("a line appended");
+    }
     run.events = syscall_recorder::Stop();
     run.after = crash::TakeSnapshot(Work());
 
-    run.check = [old, lines](const crash::State& state, const fs::path&) -> std::string {
+    run.check = [newLog, old, lines](const crash::State& state, const fs::path&) -> std::string {
       const auto it = state.files.find(DiagnosticLogName);
-      if (it == state.files.end()) return "the log is missing";
+      if (it == state.files.end()) {
+        if (!newLog) return "the log is missing";
+        return state.marksPassed == 0 ? "" : "a line was appended, but the log is missing";
+      }
       const std::string& bytes = it->second;
       if (bytes.compare(0, old.size(), old) != 0) return "the log's earlier lines changed";
       std::string_view tail(bytes);
@@ -362,6 +369,9 @@ class CrashStates : public test_files::TempFolder {
              tail.substr(0, lines[whole].size() + 1) == lines[whole] + "\n") {
         tail.remove_prefix(lines[whole].size() + 1);
         ++whole;
+      }
+      if (whole < state.marksPassed) {
+        return "line " + std::to_string(whole + 1) + " was appended, but it is not in the log";
       }
       if (tail.empty()) return "";
       if (whole == lines.size()) return "bytes after the last line";
@@ -437,6 +447,20 @@ TEST_F(CrashStates, ALogLineReachesTheDiskBeforeTheNextIsAppended) {
   }
 }
 
+// Regression: a log that the first line of a report created was never made
+// part of its folder: its lines were flushed, but not its name, and on a file
+// system that orders nothing without a flush of the folder, a power cut after
+// the report could lose the whole log.
+TEST_F(CrashStates, ANewLogIsInItsFolderOnceALineIsAppended) {
+  const Recording run = LogAppend({}, true);
+  for (const Model model : kModels) {
+    SCOPED_TRACE(crash::ModelName(model));
+    const crash::Result r = Explore("log append, new log", run, model);
+    EXPECT_GT(r.states, 5u);
+    EXPECT_EQ(r.broken, 0u);
+  }
+}
+
 // Regression: a recording that missed calls was explored as if the run had
 // done only what was recorded. Cut after the temporary file's write (as when
 // the recorder ran out of room), the window's save showed only states that
@@ -502,6 +526,8 @@ TEST_F(CrashStates, EveryRuleRejectsAHandMadeWrongState) {
   const Recording cliOver = CliWaypointFile({}, true);
   fresh();
   const Recording log = LogAppend();
+  fresh();
+  const Recording createdLog = LogAppend({}, true);
   const auto bytes = [](const crash::Snapshot& s, const std::string& name) {
     return s.entries.at(name).bytes;
   };
@@ -550,6 +576,11 @@ TEST_F(CrashStates, EveryRuleRejectsAHandMadeWrongState) {
        0,
        "is not the new one nor the old"},
       {&log, {}, 0, "the log is missing"},
+      {&log,
+       {{DiagnosticLogName, oldLog + firstLine}},
+       2,
+       "line 2 was appended, but it is not in the log"},
+      {&createdLog, {}, 1, "a line was appended, but the log is missing"},
       {&log, {{DiagnosticLogName, changedLog}}, 0, "the log's earlier lines changed"},
       {&log,
        {{DiagnosticLogName, oldLog.substr(0, oldLog.size() - 1)}},
@@ -630,8 +661,8 @@ TEST_F(CrashStates, EveryPlantedFaultIsFound) {
        "wpt -o returned, but there is no file"},
       {"wpt -o over a file, no flush of the folder", cliOver, Planted(&Faults::dropFolderFlush, 0),
        true, "wpt -o returned, but the file is the old one"},
-      {"log append, no flush of the first line", log, Planted(&Faults::dropFileFlush, 0), false,
-       "damaged before a later one"},
+      {"log append, no flush of the first line", log, Planted(&Faults::dropFileFlush, 0), true,
+       "line 1 was appended, but it is not in the log"},
   };
   std::cout << "| planted fault | model | calls recorded / on the folder | states | broken |\n";
   for (const auto& p : planted) {
