@@ -14,7 +14,7 @@
 //    the new one, and "vistopa-cli list" reads it as such;
 //  - the diagnostic log is its old lines, then whole new lines, at most the
 //    last of them cut (sectors of it missing); nothing earlier lost or
-//    changed.
+//    changed, and every line whose append returned is there.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
