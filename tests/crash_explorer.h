@@ -17,7 +17,10 @@
 // as it stood before the recording is taken to be on the disk whole. Calls
 // outside the folder are left out. A write that is not an append (one that
 // lands inside the file's bytes) and a truncation are outside what the
-// models below describe; a recording that holds one is refused.
+// models below describe; a recording that holds one is refused. So is one
+// whose calls, all applied, do not give the folder that the run left: a
+// call that the recorder does not see (pwrite, writev, ftruncate, stdio,
+// copy_file_range) would otherwise go unexplored.
 //
 // A crash state is made of a crash point (the power fails after the first
 // k calls, k = 0 ... all) and, for what those calls did and no flush has yet
