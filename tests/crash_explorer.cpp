@@ -219,46 +219,43 @@ std::vector<Version> FileVersions(Model model, const std::string& durable,
       found.emplace(full.substr(0, size), sizeText);
       continue;
     }
-    // WeakPosix: every pending write within the size arrives whole, in part
-    // (up to a 512-byte boundary) or not at all.
-    std::vector<const Op*> within;
+    // WeakPosix: each sector of each pending write within the size arrives
+    // or not, whatever its neighbours did: nothing orders the sectors of one
+    // write either (the page cache writes pages back in any order, a disk's
+    // cache writes sectors in any order).
+    struct Piece {
+      const Op* write;
+      std::uint64_t begin, end;
+    };
+    std::vector<Piece> pieces;
     for (const Op* a : pending) {
-      if (a->offset < size) within.push_back(a);
-    }
-    std::vector<std::vector<std::uint64_t>> ends;  // how far each write arrived
-    std::size_t combinations = 1;
-    for (const Op* a : within) {
-      std::vector<std::uint64_t> e{a->offset};
-      for (const std::uint64_t c : CutsInside(a->offset, a->offset + a->data.size())) {
-        e.push_back(c);
+      std::uint64_t begin = a->offset;
+      const std::uint64_t end = std::min<std::uint64_t>(a->offset + a->data.size(), size);
+      std::vector<std::uint64_t> cuts = CutsInside(begin, end);
+      cuts.push_back(end);
+      for (const std::uint64_t cut : cuts) {
+        if (begin < cut) pieces.push_back({a, begin, cut});
+        begin = cut;
       }
-      e.push_back(a->offset + a->data.size());
-      combinations *= e.size();
-      if (combinations > maxStates) throw std::runtime_error("too many states");
-      ends.push_back(std::move(e));
     }
-    std::vector<std::size_t> pick(within.size(), 0);
-    for (;;) {
+    if (pieces.size() >= 20 || (std::size_t{1} << pieces.size()) > maxStates) {
+      throw std::runtime_error("too many states");
+    }
+    for (std::size_t subset = 0; subset < (std::size_t{1} << pieces.size()); ++subset) {
       std::string bytes = durable;
       bytes.resize(size, '\0');
       std::string text = sizeText;
-      for (std::size_t i = 0; i < within.size(); ++i) {
-        const Op* a = within[i];
-        const std::uint64_t arrived = std::min<std::uint64_t>(ends[i][pick[i]], size);
-        if (arrived > a->offset) {
-          bytes.replace(a->offset, arrived - a->offset, a->data, 0, arrived - a->offset);
+      for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& piece = pieces[i];
+        const bool arrived = ((subset >> i) & 1) != 0;
+        if (arrived) {
+          bytes.replace(piece.begin, piece.end - piece.begin, piece.write->data,
+                        piece.begin - piece.write->offset, piece.end - piece.begin);
         }
-        const std::uint64_t end = a->offset + a->data.size();
-        text += ends[i][pick[i]] == end ? "; write at " + std::to_string(a->offset) + " whole"
-                : ends[i][pick[i]] == a->offset
-                    ? "; write at " + std::to_string(a->offset) + " lost"
-                    : "; write at " + std::to_string(a->offset) + " up to " +
-                          std::to_string(ends[i][pick[i]]);
+        text += "; bytes " + std::to_string(piece.begin) + "-" + std::to_string(piece.end) +
+                (arrived ? " arrived" : " lost");
       }
       found.emplace(std::move(bytes), std::move(text));
-      std::size_t i = 0;
-      while (i < pick.size() && ++pick[i] == ends[i].size()) pick[i++] = 0;
-      if (i == pick.size()) break;
     }
   }
   std::vector<Version> versions;
@@ -284,6 +281,52 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 void Materialise(const fs::path& scratch, const Files& files) {
   for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
   for (const auto& [name, bytes] : files) WriteFile(scratch / name, bytes);
+}
+
+// The recording, every call of it applied, must give what the run left in
+// the folder. A call that the recorder does not see (a write by pwrite or
+// through stdio, a truncation, a copy_file_range, a call made when the
+// recorder had no room) would otherwise leave the explorer building states
+// from a run that did something else.
+void CheckComplete(const Interpreted& in, const Snapshot& after) {
+  std::map<std::string, int> names = in.initialNames;
+  std::vector<std::string> bytes = in.initialBytes;
+  for (const Op& op : in.ops) {
+    switch (op.kind) {
+      case Op::Create:
+      case Op::Link:
+        names[op.kind == Op::Create ? op.name : op.newName] = op.inode;
+        break;
+      case Op::Rename:
+        names[op.newName] = op.inode;
+        if (op.newName != op.name) names.erase(op.name);
+        break;
+      case Op::Unlink:
+        names.erase(op.name);
+        break;
+      case Op::Append:
+        bytes[op.inode] += op.data;
+        break;
+      default:
+        break;
+    }
+  }
+  for (const auto& [name, entry] : after.entries) {
+    const auto it = names.find(name);
+    if (it == names.end()) {
+      throw std::runtime_error("the recording misses calls: " + name + " is in the folder");
+    }
+    if (bytes[it->second] != entry.bytes) {
+      throw std::runtime_error("the recording misses calls: " + name + " holds " +
+                               std::to_string(entry.bytes.size()) + " bytes, the calls give " +
+                               std::to_string(bytes[it->second].size()));
+    }
+    names.erase(it);
+  }
+  if (!names.empty()) {
+    throw std::runtime_error("the recording misses calls: " + names.begin()->first +
+                             " is not in the folder");
+  }
 }
 
 }  // namespace
@@ -314,10 +357,11 @@ Trace Describe(const Snapshot& before, const std::vector<Event>& events) {
   return t;
 }
 
-Result Explore(const Snapshot& before, const std::vector<Event>& events, Model model,
-               const fs::path& scratch, const Check& check, const Options& options) {
+Result Explore(const Snapshot& before, const Snapshot& after, const std::vector<Event>& events,
+               Model model, const fs::path& scratch, const Check& check, const Options& options) {
   const Interpreted in = Interpret(before, events);
   const std::vector<Op>& ops = in.ops;
+  CheckComplete(in, after);
   Result result;
   for (const Op& op : ops) result.calls += op.kind == Op::Mark ? 0 : 1;
   for (const Event& e : events) result.recorded += e.call == Call::Mark ? 0 : 1;

@@ -17,7 +17,10 @@
 // as it stood before the recording is taken to be on the disk whole. Calls
 // outside the folder are left out. A write that is not an append (one that
 // lands inside the file's bytes) and a truncation are outside what the
-// models below describe; a recording that holds one is refused.
+// models below describe; a recording that holds one is refused. So is one
+// whose calls, all applied, do not give the folder that the run left: a
+// call that the recorder does not see (pwrite, writev, ftruncate, stdio,
+// copy_file_range) would otherwise go unexplored.
 //
 // A crash state is made of a crash point (the power fails after the first
 // k calls, k = 0 ... all) and, for what those calls did and no flush has yet
@@ -36,17 +39,22 @@
 //    after it (fsync(2): flushing a file "does not necessarily ensure that
 //    the entry in the directory containing the file has also reached disk";
 //    that needs an fsync of the folder). Until then every subset of the
-//    pending changes may be on the disk, in any order.
+//    pending changes may be on the disk: a later change without an earlier
+//    one. The changes of a subset are applied in the order they were made;
+//    two changes to the same name (a removal and a new file under it, two
+//    renames onto it) are not taken to reach the disk the other way round.
 //  - A file's data and size are durable once the file was flushed after they
 //    were written. Until then the size on the disk is any size the file had
 //    since (or any 512-byte boundary inside one of its writes), and each
-//    pending write within that size is on the disk whole, or only up to a
-//    512-byte boundary, or not at all; bytes that did not arrive read as
-//    zeros where the file grew. ALICE observed appends and multi-block
-//    writes that reached the disk in part, and grown files showing bytes
-//    never written there; ext4(5) says of data=writeback that it "can allow
-//    old data to appear in files after a crash". The model writes zeros for
-//    such bytes: they stand for any bytes that are not the file's.
+//    512-byte sector of each pending write within that size is on the disk
+//    or not, whatever the other sectors of that write and of the others did
+//    (the page cache writes pages back, and a disk's cache writes sectors,
+//    in any order); bytes that did not arrive read as zeros where the file
+//    grew. ALICE observed appends and multi-block writes that reached the
+//    disk in part, and grown files showing bytes never written there;
+//    ext4(5) says of data=writeback that it "can allow old data to appear
+//    in files after a crash". The model writes zeros for such bytes: they
+//    stand for any bytes that are not the file's.
 // Ext4Ordered: ext4 with its default journaling mode data=ordered and the
 //   default auto_da_alloc, as ext4(5) describes them (the same text is in
 //   the kernel's Documentation/admin-guide/ext4.rst).
@@ -83,7 +91,8 @@
 // The bound. Every state that the model allows is built, none is sampled:
 // at crash point k the folder's pending changes (2^m subsets under
 // WeakPosix, m + 1 prefixes under Ext4Ordered) times, for each file, its
-// sizes and (WeakPosix) the arrival of each pending write. The number is
+// sizes and (WeakPosix) the 2^s subsets of the s sectors its pending writes
+// touch. The number is
 // exponential only in what is pending at once, which a flush bounds; a
 // recording with more than Options::maxStates states is refused rather than
 // cut, so a test keeps the run it explores small (as ACE bounds its
@@ -151,10 +160,13 @@ using Check = std::function<std::string(const State& state, const std::filesyste
 
 // Builds every state that `model` allows for the recording, writes each
 // distinct one into `scratch` (an empty folder, emptied again for each
-// state) and checks it. Throws std::runtime_error for a recording that the
-// models do not describe or that has too many states.
-Result Explore(const Snapshot& before, const std::vector<syscall_recorder::Event>& events,
-               Model model, const std::filesystem::path& scratch, const Check& check,
+// state) and checks it. `after` is the folder as the run left it: the
+// recording's calls, all applied, must give it, or calls went unrecorded.
+// Throws std::runtime_error for a recording that the models do not describe,
+// that misses calls, or that has too many states.
+Result Explore(const Snapshot& before, const Snapshot& after,
+               const std::vector<syscall_recorder::Event>& events, Model model,
+               const std::filesystem::path& scratch, const Check& check,
                const Options& options = {});
 
 // The recording's calls on the folder, as Explore reads them.

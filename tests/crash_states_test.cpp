@@ -13,16 +13,19 @@
 //  - a .wpt saved by the window or by "vistopa-cli wpt -o" is the old file or
 //    the new one, and "vistopa-cli list" reads it as such;
 //  - the diagnostic log is its old lines, then whole new lines, at most the
-//    last of them cut; nothing earlier lost or changed.
+//    last of them cut (sectors of it missing); nothing earlier lost or
+//    changed, and every line whose append returned is there.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +94,7 @@ LineList Waypoints(int n) {
 // rules its states must keep.
 struct Recording {
   crash::Snapshot before;
+  crash::Snapshot after;
   std::vector<syscall_recorder::Event> events;
   crash::Check check;
 };
@@ -144,6 +148,7 @@ class CrashStates : public test_files::TempFolder {
       ADD_FAILURE() << e.what();
     }
     run.events = syscall_recorder::Stop();
+    run.after = crash::TakeSnapshot(Work());
     EXPECT_EQ(ReadBytes(path), newText);
     if (backup) {
       EXPECT_EQ(ReadBytes(Work() / "journal.vtp.bak"), oldBytes);
@@ -194,14 +199,14 @@ class CrashStates : public test_files::TempFolder {
 
   // The window's "Создать файл точек *.wpt": the waypoint list written over
   // the file of an earlier save (Button6Click calls LineList::WriteToFile).
-  Recording WindowWaypointSave() {
+  Recording WindowWaypointSave(const Faults& faults = {}) {
     const fs::path path = Work() / "trip.wpt";
     const std::string oldBytes = Waypoints(5).Text();
     const LineList list = Waypoints(30);
     WriteBytes(path, oldBytes);
     Recording run;
     run.before = crash::TakeSnapshot(Work());
-    syscall_recorder::Start();
+    syscall_recorder::Start(faults);
     try {
       list.WriteToFile(path.string());
       syscall_recorder::Mark("the save returned");
@@ -209,6 +214,7 @@ class CrashStates : public test_files::TempFolder {
       ADD_FAILURE() << e.what();
     }
     run.events = syscall_recorder::Stop();
+    run.after = crash::TakeSnapshot(Work());
     EXPECT_EQ(ReadBytes(path), list.Text());
     const std::string newBytes = list.Text();
     run.check = [=](const crash::State& state, const fs::path& folder) -> std::string {
@@ -249,9 +255,11 @@ class CrashStates : public test_files::TempFolder {
   }
 
   // "vistopa-cli wpt -o FILE" with waypoints on its standard input, making
-  // a new file.
-  Recording CliWaypointFile() {
+  // a new file or writing over the file of an earlier run.
+  Recording CliWaypointFile(const Faults& faults = {}, bool overAFile = false) {
     const fs::path path = Work() / "out.wpt";
+    const std::string oldBytes = Waypoints(5).Text();
+    if (overAFile) WriteBytes(path, oldBytes);
     const fs::path input = dir_ / "input.tsv";
     std::string lines;
     for (int i = 1; i <= 30; ++i) {
@@ -269,17 +277,23 @@ class CrashStates : public test_files::TempFolder {
     ::close(in);
     const std::string name = path.string();
     const std::string_view operands[] = {"-o", name};
-    syscall_recorder::Start();
+    syscall_recorder::Start(faults);
     EXPECT_EQ(cli::RunWptCommand(operands), 0);
     syscall_recorder::Mark("wpt -o returned");
     run.events = syscall_recorder::Stop();
+    run.after = crash::TakeSnapshot(Work());
     ::dup2(saved, STDIN_FILENO);
     ::close(saved);
     const std::string newBytes = ReadBytes(path);
 
-    // What list says of the new file and of none, where the states will lie.
+    // What list says of the new file, the old one and none, where the
+    // states will lie (an exploration before this one may have left a state
+    // there).
     const fs::path where = Scratch() / "out.wpt";
+    fs::remove(where);
     const auto absent = List(where);
+    WriteBytes(where, oldBytes);
+    const auto old = List(where);
     WriteBytes(where, newBytes);
     const auto present = List(where);
     fs::remove(where);
@@ -287,16 +301,22 @@ class CrashStates : public test_files::TempFolder {
     EXPECT_EQ(present.first, 0);
     EXPECT_NE(present.second.find("30\t55.300030\t37.400030\t"), std::string::npos);
 
-    run.check = [this, newBytes, absent, present](const crash::State& state,
-                                                  const fs::path& folder) -> std::string {
+    run.check = [this, overAFile, oldBytes, newBytes, absent, old, present](
+                    const crash::State& state, const fs::path& folder) -> std::string {
       const auto it = state.files.find("out.wpt");
-      if (it == state.files.end() && state.marksPassed >= 1) {
-        return "wpt -o returned, but there is no file";
+      const bool returned = state.marksPassed >= 1;
+      if (it == state.files.end()) {
+        if (overAFile) return "the file is missing";
+        if (returned) return "wpt -o returned, but there is no file";
       }
-      if (it != state.files.end() && it->second != newBytes) {
-        return "the file (" + std::to_string(it->second.size()) + " bytes) is not the new one";
+      const bool isNew = it != state.files.end() && it->second == newBytes;
+      const bool isOld = it != state.files.end() && overAFile && it->second == oldBytes;
+      if (it != state.files.end() && !isNew && !isOld) {
+        return "the file (" + std::to_string(it->second.size()) + " bytes) is not the new one" +
+               (overAFile ? " nor the old" : "");
       }
-      if (List(folder / "out.wpt") != (it == state.files.end() ? absent : present)) {
+      if (isOld && returned) return "wpt -o returned, but the file is the old one";
+      if (List(folder / "out.wpt") != (isNew ? present : isOld ? old : absent)) {
         return "list reads something else";
       }
       return "";
@@ -304,16 +324,17 @@ class CrashStates : public test_files::TempFolder {
     return run;
   }
 
-  // An error report's lines appended to a log that already holds some.
-  Recording LogAppend() {
+  // An error report's lines appended to a log that already holds some, or
+  // to a log that the first of them creates.
+  Recording LogAppend(const Faults& faults = {}, bool newLog = false) {
     const fs::path path = Work() / DiagnosticLogName;
     std::string old;
-    for (int i = 0; i < 6; ++i) {  // 822 bytes: the fourth new line crosses a sector boundary
+    for (int i = 0; i < 6 && !newLog; ++i) {  // 822 bytes: the fourth new line crosses a sector
       old += "TApplication.HandleException \"x" + std::to_string(i) +
              "\" is an invalid float\n  Stack trace:\n  #0 0x000055d1 in vistopa::TextToNumber "
              "at numtext/numtext.cpp:120\n";
     }
-    WriteBytes(path, old);
+    if (!newLog) WriteBytes(path, old);
     const std::vector<std::string> lines = {
         "TApplication.HandleException Unable to open file \"journal.vtp\"", "  Stack trace:",
         "  #0 0x000055d1c0a1b2c3 in vistopa::ReadWholeFile(std::string const&) at "
@@ -325,13 +346,20 @@ class CrashStates : public test_files::TempFolder {
     const DiagnosticLog log(Work().string(), (dir_ / "fallback").string());
     Recording run;
     run.before = crash::TakeSnapshot(Work());
-    syscall_recorder::Start();
-    for (const std::string& line : lines) EXPECT_TRUE(log.AppendLine(line));
+    syscall_recorder::Start(faults);
+    for (const std::string& line : lines) {
+      EXPECT_TRUE(log.AppendLine(line));
+      syscall_recorder::Mark("a line appended");
+    }
     run.events = syscall_recorder::Stop();
+    run.after = crash::TakeSnapshot(Work());
 
-    run.check = [old, lines](const crash::State& state, const fs::path&) -> std::string {
+    run.check = [newLog, old, lines](const crash::State& state, const fs::path&) -> std::string {
       const auto it = state.files.find(DiagnosticLogName);
-      if (it == state.files.end()) return "the log is missing";
+      if (it == state.files.end()) {
+        if (!newLog) return "the log is missing";
+        return state.marksPassed == 0 ? "" : "a line was appended, but the log is missing";
+      }
       const std::string& bytes = it->second;
       if (bytes.compare(0, old.size(), old) != 0) return "the log's earlier lines changed";
       std::string_view tail(bytes);
@@ -342,19 +370,23 @@ class CrashStates : public test_files::TempFolder {
         tail.remove_prefix(lines[whole].size() + 1);
         ++whole;
       }
+      if (whole < state.marksPassed) {
+        return "line " + std::to_string(whole + 1) + " was appended, but it is not in the log";
+      }
       if (tail.empty()) return "";
       if (whole == lines.size()) return "bytes after the last line";
-      // The next line, cut: a beginning of it. Where the file grew and its
-      // bytes did not follow (the weak model allows it; no append can
-      // prevent it), the rest of that line reads as zeros.
+      // The next line, cut: a beginning of it. Where the file grew and a
+      // sector of the line did not follow (the weak model allows it for any
+      // of its sectors; no append can prevent it), that sector reads as
+      // zeros; every other byte is the line's own, in its place.
       const std::string cut = lines[whole] + "\n";
       if (tail.size() > cut.size()) {
         return "line " + std::to_string(whole + 1) + " of the report is damaged before a later one";
       }
-      std::size_t same = 0;
-      while (same < tail.size() && tail[same] == cut[same]) ++same;
-      for (std::size_t i = same; i < tail.size(); ++i) {
-        if (tail[i] != '\0') return "the cut line holds bytes that were never written there";
+      for (std::size_t i = 0; i < tail.size(); ++i) {
+        if (tail[i] != cut[i] && tail[i] != '\0') {
+          return "the cut line holds bytes that were never written there";
+        }
       }
       return "";
     };
@@ -363,7 +395,8 @@ class CrashStates : public test_files::TempFolder {
 
   // Explores a run and prints its row of the table.
   crash::Result Explore(const std::string& protocol, const Recording& run, Model model) {
-    const crash::Result r = crash::Explore(run.before, run.events, model, Scratch(), run.check);
+    const crash::Result r =
+        crash::Explore(run.before, run.after, run.events, model, Scratch(), run.check);
     std::cout << "| " << protocol << " | " << crash::ModelName(model) << " | " << r.recorded
               << " / " << r.calls << " | " << r.states << " | " << r.broken << " |\n";
     for (const std::string& b : r.firstBroken) std::cout << "    broken: " << b << "\n";
@@ -385,6 +418,7 @@ TEST_F(CrashStates, NoStateOfARealSaveBreaksARule) {
        [](CrashStates& t) { return t.DiaryClose(Diary::BackupByCopy); }},
       {"window .wpt save over a file", [](CrashStates& t) { return t.WindowWaypointSave(); }},
       {"wpt -o, new file", [](CrashStates& t) { return t.CliWaypointFile(); }},
+      {"wpt -o over a file", [](CrashStates& t) { return t.CliWaypointFile({}, true); }},
   };
   std::cout << "| protocol | model | calls recorded / on the folder | states | broken |\n";
   for (const auto& protocol : protocols) {
@@ -413,6 +447,167 @@ TEST_F(CrashStates, ALogLineReachesTheDiskBeforeTheNextIsAppended) {
   }
 }
 
+// Regression: a log that the first line of a report created was never made
+// part of its folder: its lines were flushed, but not its name, and on a file
+// system that orders nothing without a flush of the folder, a power cut after
+// the report could lose the whole log.
+TEST_F(CrashStates, ANewLogIsInItsFolderOnceALineIsAppended) {
+  const Recording run = LogAppend({}, true);
+  for (const Model model : kModels) {
+    SCOPED_TRACE(crash::ModelName(model));
+    const crash::Result r = Explore("log append, new log", run, model);
+    EXPECT_GT(r.states, 5u);
+    EXPECT_EQ(r.broken, 0u);
+  }
+}
+
+// Regression: a recording that missed calls was explored as if the run had
+// done only what was recorded. Cut after the temporary file's write (as when
+// the recorder ran out of room), the window's save showed only states that
+// hold the old file, and none broke a rule; a write made by a call the
+// recorder does not wrap (pwrite, stdio) left the new file empty.
+TEST_F(CrashStates, ARecordingThatMissesCallsIsRefused) {
+  const Recording run = WindowWaypointSave();
+  const auto isWrite = [](const syscall_recorder::Event& e) {
+    return e.call == syscall_recorder::Call::Write && e.bytes > 0;
+  };
+  std::vector<syscall_recorder::Event> cut = run.events;
+  cut.erase(std::find_if(cut.begin(), cut.end(), isWrite) + 1, cut.end());
+  std::vector<syscall_recorder::Event> unwritten = run.events;
+  unwritten.erase(std::find_if(unwritten.begin(), unwritten.end(), isWrite));
+  for (const auto& events : {cut, unwritten}) {
+    for (const Model model : kModels) {
+      EXPECT_THROW(crash::Explore(run.before, run.after, events, model, Scratch(), run.check),
+                   std::runtime_error);
+    }
+  }
+  // The whole recording is accepted.
+  EXPECT_EQ(
+      crash::Explore(run.before, run.after, run.events, Model::WeakPosix, Scratch(), run.check)
+          .broken,
+      0u);
+}
+
+// Regression: the weak model let a write reach the disk only as a prefix
+// (whole, up to a sector boundary, or not at all), yet nothing orders the
+// sectors of one write: a later one may arrive while an earlier one is lost.
+// Under ext4 data=ordered the file's size covers only bytes that arrived.
+TEST_F(CrashStates, TheWeakModelKeepsALaterSectorOfAWriteWithoutAnEarlierOne) {
+  Recording run = WindowWaypointSave();
+  const std::string newBytes = run.after.entries.at("trip.wpt").bytes;
+  ASSERT_GT(newBytes.size(), 1024u);
+  run.check = [&newBytes](const crash::State& state, const fs::path&) -> std::string {
+    for (const auto& [name, bytes] : state.files) {
+      if (bytes.size() >= 1024 && bytes.compare(0, 512, std::string(512, '\0')) == 0 &&
+          bytes.compare(512, 512, newBytes, 512, 512) == 0) {
+        return "the second sector without the first";
+      }
+    }
+    return "";
+  };
+  EXPECT_GT(Explore("window .wpt save, sectors", run, Model::WeakPosix).broken, 0u);
+  EXPECT_EQ(Explore("window .wpt save, sectors", run, Model::Ext4Ordered).broken, 0u);
+}
+
+// Each rule, fed a wrong state made by hand, rejects it: none is a check
+// that passes whatever it is given.
+TEST_F(CrashStates, EveryRuleRejectsAHandMadeWrongState) {
+  const auto fresh = [this] {
+    for (const auto& entry : fs::directory_iterator(Work())) fs::remove_all(entry.path());
+  };
+  const Recording first = DiaryClose(Diary::FirstClose);
+  fresh();
+  const Recording link = DiaryClose(Diary::BackupByLink);
+  fresh();
+  const Recording window = WindowWaypointSave();
+  fresh();
+  const Recording cli = CliWaypointFile();
+  fresh();
+  const Recording cliOver = CliWaypointFile({}, true);
+  fresh();
+  const Recording log = LogAppend();
+  fresh();
+  const Recording createdLog = LogAppend({}, true);
+  const auto bytes = [](const crash::Snapshot& s, const std::string& name) {
+    return s.entries.at(name).bytes;
+  };
+  const std::string diary = bytes(link.after, "journal.vtp");
+  const std::string oldDiary = bytes(link.before, "journal.vtp");
+  const std::string wpt = bytes(window.after, "trip.wpt");
+  const std::string oldLog = bytes(log.before, DiagnosticLogName);
+  const std::string newLog = bytes(log.after, DiagnosticLogName);
+  // The report's first two lines, each with its line break.
+  const auto lineAt = [&newLog](std::size_t at) {
+    return newLog.substr(at, newLog.find('\n', at) + 1 - at);
+  };
+  const std::string firstLine = lineAt(oldLog.size());
+  const std::string secondLine = lineAt(oldLog.size() + firstLine.size());
+  std::string changedLog = oldLog;
+  changedLog[100] = 'X';
+  const struct {
+    const Recording* run;
+    crash::Files files;
+    std::size_t marksPassed;
+    const char* rule;
+  } wrong[] = {
+      {&first, {}, 1, "the save returned, but there is no diary"},
+      {&first, {{"journal.vtp", ""}}, 0, "is neither the old text nor the new"},
+      {&link, {{"journal.vtp.bak", oldDiary}}, 0, "the diary is missing"},
+      {&link, {{"journal.vtp", diary.substr(0, 1024)}}, 0, "is neither the old text nor the new"},
+      {&link, {{"journal.vtp", diary + "\r\n"}}, 0, "is neither the old text nor the new"},
+      {&link,
+       {{"journal.vtp", oldDiary}, {"journal.vtp.bak", oldDiary}},
+       1,
+       "the save returned, but the diary is the old text"},
+      {&link, {{"journal.vtp", diary}}, 1, "there is no backup"},
+      {&link,
+       {{"journal.vtp", diary}, {"journal.vtp.bak", oldDiary.substr(0, 512)}},
+       1,
+       "is not the old diary"},
+      {&window, {}, 0, "the .wpt is missing"},
+      {&window, {{"trip.wpt", wpt.substr(0, 512)}}, 0, "is neither old nor new"},
+      {&window, {{"trip.wpt", bytes(window.before, "trip.wpt")}}, 1, "the .wpt is old"},
+      {&cli, {{"out.wpt", bytes(cli.after, "out.wpt").substr(0, 512)}}, 0, "is not the new one"},
+      {&cli, {}, 1, "wpt -o returned, but there is no file"},
+      {&cliOver, {}, 0, "the file is missing"},
+      {&cliOver, {{"out.wpt", bytes(cliOver.before, "out.wpt")}}, 1, "the file is the old one"},
+      {&cliOver,
+       {{"out.wpt", bytes(cliOver.before, "out.wpt") + "\r\n"}},
+       0,
+       "is not the new one nor the old"},
+      {&log, {}, 0, "the log is missing"},
+      {&log,
+       {{DiagnosticLogName, oldLog + firstLine}},
+       2,
+       "line 2 was appended, but it is not in the log"},
+      {&createdLog, {}, 1, "a line was appended, but the log is missing"},
+      {&log, {{DiagnosticLogName, changedLog}}, 0, "the log's earlier lines changed"},
+      {&log,
+       {{DiagnosticLogName, oldLog.substr(0, oldLog.size() - 1)}},
+       0,
+       "the log's earlier lines changed"},
+      {&log,
+       {{DiagnosticLogName, oldLog + std::string(firstLine.size(), '\0') + secondLine}},
+       0,
+       "damaged before a later one"},
+      {&log, {{DiagnosticLogName, newLog + "x"}}, 0, "bytes after the last line"},
+      {&log,
+       {{DiagnosticLogName, oldLog + firstLine.substr(0, 20) + "#"}},
+       0,
+       "bytes that were never written there"},
+  };
+  for (const auto& w : wrong) {
+    SCOPED_TRACE(w.rule);
+    for (const auto& entry : fs::directory_iterator(Scratch())) fs::remove_all(entry.path());
+    for (const auto& [name, content] : w.files) WriteBytes(Scratch() / name, content);
+    crash::State state;
+    state.files = w.files;
+    state.marksPassed = w.marksPassed;
+    EXPECT_NE(w.run->check(state, Scratch()).find(w.rule), std::string::npos)
+        << w.run->check(state, Scratch());
+  }
+}
+
 Faults Planted(int Faults::*which, int number) {
   Faults f;
   f.*which = number;
@@ -424,35 +619,55 @@ Faults Planted(int Faults::*which, int number) {
 // or make it only after the next rename. The explorer must find a state that
 // breaks a rule under the weak model. Under ext4 some stay hidden, and the
 // reasons are the file system's: a rename over an existing file brings the
-// renamed file's bytes (auto_da_alloc), and the journal keeps a hard link
-// made before a rename.
+// renamed file's bytes (auto_da_alloc), the journal keeps a hard link made
+// before a rename, and data=ordered keeps a file's appends in order.
 TEST_F(CrashStates, EveryPlantedFaultIsFound) {
+  using Record = std::function<Recording(CrashStates&, const Faults&)>;
+  const auto diary = [](Diary kind) -> Record {
+    return [kind](CrashStates& t, const Faults& f) { return t.DiaryClose(kind, f); };
+  };
+  const Record window = [](CrashStates& t, const Faults& f) { return t.WindowWaypointSave(f); };
+  const Record cli = [](CrashStates& t, const Faults& f) { return t.CliWaypointFile(f); };
+  const Record cliOver = [](CrashStates& t, const Faults& f) { return t.CliWaypointFile(f, true); };
+  const Record log = [](CrashStates& t, const Faults& f) { return t.LogAppend(f); };
   const struct {
     const char* name;
-    Diary diary;
+    Record record;
     Faults faults;
     bool ext4Finds;
     const char* rule;  // what the first broken state breaks
   } planted[] = {
-      {"no flush of the temporary file, first close", Diary::FirstClose,
+      {"no flush of the temporary file, first close", diary(Diary::FirstClose),
        Planted(&Faults::dropFileFlush, 0), true, "is neither the old text nor the new"},
-      {"no flush of the temporary file, over a diary", Diary::Ordinary,
+      {"no flush of the temporary file, over a diary", diary(Diary::Ordinary),
        Planted(&Faults::dropFileFlush, 0), false, "is neither the old text nor the new"},
-      {"no flush of the folder after the rename", Diary::Ordinary,
+      {"no flush of the folder after the rename", diary(Diary::Ordinary),
        Planted(&Faults::dropFolderFlush, 0), true, "the save returned, but the diary is the old"},
-      {"rename before the temporary file's flush, first close", Diary::FirstClose,
+      {"rename before the temporary file's flush, first close", diary(Diary::FirstClose),
        Planted(&Faults::deferFileFlush, 0), true, "is neither the old text nor the new"},
-      {"rename before the temporary file's flush, over a diary", Diary::Ordinary,
+      {"rename before the temporary file's flush, over a diary", diary(Diary::Ordinary),
        Planted(&Faults::deferFileFlush, 0), false, "is neither the old text nor the new"},
-      {"the backup copy's flush after the rename", Diary::BackupByCopy,
+      {"the backup copy's flush after the rename", diary(Diary::BackupByCopy),
        Planted(&Faults::deferFileFlush, 0), true, "is not the old diary"},
-      {"the backup link's folder flush after the rename", Diary::BackupByLink,
+      {"the backup link's folder flush after the rename", diary(Diary::BackupByLink),
        Planted(&Faults::deferFolderFlush, 0), false, "there is no backup"},
+      {"window .wpt save, no flush of the temporary file", window,
+       Planted(&Faults::dropFileFlush, 0), false, "is neither old nor new"},
+      {"window .wpt save, no flush of the folder", window, Planted(&Faults::dropFolderFlush, 0),
+       true, "the save returned, but the .wpt is old"},
+      {"wpt -o, no flush of the temporary file", cli, Planted(&Faults::dropFileFlush, 0), true,
+       "is not the new one"},
+      {"wpt -o, no flush of the folder", cli, Planted(&Faults::dropFolderFlush, 0), true,
+       "wpt -o returned, but there is no file"},
+      {"wpt -o over a file, no flush of the folder", cliOver, Planted(&Faults::dropFolderFlush, 0),
+       true, "wpt -o returned, but the file is the old one"},
+      {"log append, no flush of the first line", log, Planted(&Faults::dropFileFlush, 0), true,
+       "line 1 was appended, but it is not in the log"},
   };
   std::cout << "| planted fault | model | calls recorded / on the folder | states | broken |\n";
   for (const auto& p : planted) {
     for (const auto& entry : fs::directory_iterator(Work())) fs::remove_all(entry.path());
-    const Recording run = DiaryClose(p.diary, p.faults);
+    const Recording run = p.record(*this, p.faults);
     for (const Model model : kModels) {
       SCOPED_TRACE(std::string(p.name) + ", " + crash::ModelName(model));
       const crash::Result r = Explore(p.name, run, model);

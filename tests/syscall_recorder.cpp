@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 namespace vistopa::syscall_recorder {
 namespace {
@@ -35,6 +36,7 @@ struct RawEvent {
 };
 std::array<RawEvent, 2048> events;
 std::size_t count = 0;
+std::size_t lost = 0;  // calls made while the room was full
 std::array<char, std::size_t{1} << 22> dataPool;
 std::size_t dataUsed = 0;
 bool recording = false;
@@ -49,7 +51,11 @@ Function Next(const char* name) {
 }
 
 RawEvent* NewEvent(Call call) {
-  if (!recording || count == events.size()) return nullptr;
+  if (!recording) return nullptr;
+  if (count == events.size()) {
+    ++lost;
+    return nullptr;
+  }
   RawEvent* e = &events[count++];
   std::memset(static_cast<void*>(e), 0, sizeof *e);
   e->call = call;
@@ -170,6 +176,7 @@ void Start(bool refuseHardLinks) {
 
 void Start(const Faults& f) {
   count = 0;
+  lost = 0;
   dataUsed = 0;
   faults = f;
   fileFlushes = 0;
@@ -189,6 +196,10 @@ std::vector<Event> Stop() {
   if (deferred >= 0) {  // never reached a rename
     ::close(deferred);
     deferred = -1;
+  }
+  // A recording cut short would be explored as if the run had ended there.
+  if (lost != 0) {
+    throw std::runtime_error(std::to_string(lost) + " calls not recorded: no room left");
   }
   std::vector<Event> out;
   for (std::size_t i = 0; i < count; ++i) {

@@ -60,7 +60,8 @@ void Start(const Faults& faults);
 // Notes a point of the test in the recording (for instance "the save
 // returned"), between the calls.
 void Mark(const char* label);
-// Stops recording and returns what was recorded, in call order.
+// Stops recording and returns what was recorded, in call order. Throws
+// std::runtime_error when calls were made that found no room to be recorded.
 std::vector<Event> Stop();
 
 }  // namespace vistopa::syscall_recorder
