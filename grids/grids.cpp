@@ -322,6 +322,10 @@ void CheckDecimals(int decimals) {
   if (decimals < 0 || decimals > 3) throw GridError("grid decimals must be 0 to 3");
 }
 
+void CheckDigitPairs(int digitPairs) {
+  if (digitPairs < 1 || digitPairs > 5) throw GridError("MGRS digit pairs must be 1 to 5");
+}
+
 }  // namespace
 
 namespace {
@@ -394,9 +398,10 @@ GeoPoint GeoFromUtm(const UtmPoint& utm) {
   }
 }
 
-std::string UtmText(GeoPoint wgs84, int decimals) {
-  CheckDecimals(decimals);
-  const UtmPoint utm = UtmFromGeo(wgs84);
+namespace {
+
+// The decimals and digit pairs are checked by the callers.
+std::string UtmTextOf(const UtmPoint& utm, double latitude, int decimals) {
   std::string text;
   text.reserve(32);
   if (utm.zone == 0) {
@@ -405,7 +410,11 @@ std::string UtmText(GeoPoint wgs84, int decimals) {
   } else {
     text += static_cast<char>('0' + utm.zone / 10);  // two digits, as MGRS writes the zone
     text += static_cast<char>('0' + utm.zone % 10);
-    text += kBands[static_cast<std::size_t>(LatitudeBand(wgs84.latitude, utm.north) + 10)];
+    // A position kept in its own zone may lie beyond the bands (above 84°N,
+    // below 80°S): its hemisphere then, so that the text reads back.
+    const int band = LatitudeBand(latitude, utm.north);
+    text += InBand(latitude, band) ? kBands[static_cast<std::size_t>(band + 10)]
+                                   : (utm.north ? 'N' : 'S');
   }
   text += ' ';
   AppendFixed(text, utm.easting, decimals);
@@ -414,17 +423,37 @@ std::string UtmText(GeoPoint wgs84, int decimals) {
   return text;
 }
 
-std::string MgrsText(GeoPoint wgs84, int digitPairs) {
-  if (digitPairs < 1 || digitPairs > 5) throw GridError("MGRS digit pairs must be 1 to 5");
-  const UtmPoint utm = UtmFromGeo(wgs84);
+std::string MgrsTextOf(const UtmPoint& utm, double latitude, int digitPairs) {
   std::string text;
   try {
-    GeographicLib::MGRS::Forward(utm.zone, utm.north, utm.easting, utm.northing, wgs84.latitude,
+    GeographicLib::MGRS::Forward(utm.zone, utm.north, utm.easting, utm.northing, latitude,
                                  digitPairs, text);
   } catch (const GeographicLib::GeographicErr& e) {
     throw GridError(e.what());
   }
   return text;
+}
+
+}  // namespace
+
+std::string UtmText(GeoPoint wgs84, int decimals) {
+  CheckDecimals(decimals);
+  return UtmTextOf(UtmFromGeo(wgs84), wgs84.latitude, decimals);
+}
+
+std::string MgrsText(GeoPoint wgs84, int digitPairs) {
+  CheckDigitPairs(digitPairs);
+  return MgrsTextOf(UtmFromGeo(wgs84), wgs84.latitude, digitPairs);
+}
+
+std::string UtmTextInZone(const UtmPoint& utm, int decimals) {
+  CheckDecimals(decimals);
+  return UtmTextOf(utm, GeoFromUtm(utm).latitude, decimals);
+}
+
+std::string MgrsTextInZone(const UtmPoint& utm, int digitPairs) {
+  CheckDigitPairs(digitPairs);
+  return MgrsTextOf(utm, GeoFromUtm(utm).latitude, digitPairs);
 }
 
 std::string GkText(const GkPoint& gk, int decimals) {

@@ -85,6 +85,12 @@ std::string GkText(const GkPoint& gk, int decimals);
 // digitPairs: 1 (10 km) to 5 (1 m). The square that holds the point: its
 // digits are cut, not rounded, as MGRS has it.
 std::string MgrsText(GeoPoint wgs84, int digitPairs);
+// The same forms of a UTM/UPS position as it stands, in its own zone and
+// with its own metres (the band letter from its latitude): a UTM or MGRS
+// text written again as UTM or MGRS keeps them, as GeoConvert does, and
+// never loses a metre on the way through latitude and longitude.
+std::string UtmTextInZone(const UtmPoint& utm, int decimals);
+std::string MgrsTextInZone(const UtmPoint& utm, int digitPairs);
 
 // SK-42: the datum shift and the Gauss-Krüger zones, through PROJ. Each PROJ
 // object (the context too) is made the first time it is needed and kept
@@ -169,7 +175,11 @@ class Sk42 {
 //    the band of the latitude, as MGRS gives them: "01J"; UPS with its
 //    letter A B Y Z and no zone); MGRS without blanks, "37UDB1338079118";
 //    Gauss-Krüger "X=6181699 Y=7413345". The metres are rounded to the
-//    decimals asked for; MGRS cuts its digits.
+//    decimals asked for; MGRS cuts its digits. A UTM/UPS or MGRS text
+//    written again as UTM or MGRS keeps its zone and its metres, as
+//    GeoConvert does ("37N 412345 6178345" is "37UDB1234578345", and
+//    "37N 100000 6178345" stays in zone 37); where such a position lies
+//    beyond the bands, its UTM form has N or S ("37N 500000 9400000").
 //
 // Worked examples (grids_test.cpp checks every line of this block, in order).
 // Readings name the system, then the zone and hemisphere and the easting and
