@@ -132,6 +132,16 @@ case "$case_name" in
     done
     ;;
 
+  gk_far_outside_its_zone_read)
+    # Y names the zone; a point that X and Y put far outside it is no map's
+    # position (these read as 66.64°N 25.81°E and 79.65°N 21.28°E before).
+    expect "swapped, far out" 1 'X=7412640 Y=6182350\nX=8900000 Y=7150000\n' \
+      'ERROR: more than 3° outside Gauss-Krüger zone 6 (X and Y swapped?) in "X=7412640 Y=6182350"\nERROR: more than 3° outside Gauss-Krüger zone 7 (X and Y swapped?) in "X=8900000 Y=7150000"' coord
+    # 2.6° and 0.1° outside zone 7, the neighbour's grid on a map: read.
+    expect "near its zone" 0 'X=6182350 Y=7150000\nX=6182350 Y=7695000\n' \
+      '55.637472843421\t33.4372694240244\n55.7538767686356\t42.1062584063766' coord
+    ;;
+
   usage_errors)
     for args in "--to utm --to mgrs" "--to x" "--datum x" "--datum sk42:x" "--datum" "--precision 5" \
       "--precision 10 --to utm" "--precision 0.1 --to mgrs" "--precision 1" "--to dms --precision 1" \

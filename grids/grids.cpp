@@ -36,6 +36,9 @@ constexpr double kUpsCentre = 2000e3;
 
 constexpr int kGkFirstZone = 4, kGkLastZone = 32;
 constexpr double kGkMinOffset = 100e3, kGkMaxOffset = 900e3;
+// How far from its central meridian a Gauss-Krüger position may lie: its
+// zone's 3° and 3° beyond.
+constexpr double kGkMaxFromCentral = 6.0;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -599,6 +602,14 @@ GeoPoint Sk42::FromGk(const GkPoint& gk) {
   const double zone = std::floor(gk.y / 1e6);
   if (!(zone >= kGkFirstZone && zone <= kGkLastZone)) throw GridError("no such Gauss-Krüger zone");
   const PJ_COORD c = Transform(Zone(static_cast<int>(zone)), PJ_INV, gk.x, gk.y);
+  // Maps show a neighbouring zone's grid up to 2° beyond a zone's edge; a
+  // point farther out is no position written in that zone (X and Y swapped,
+  // or a wrong zone), however far the projection reaches.
+  const double central = zone * 6 - 3;
+  if (std::fabs(std::remainder(c.v[1] - central, 360.0)) > kGkMaxFromCentral) {
+    throw GridError("more than 3° outside Gauss-Krüger zone " +
+                    std::to_string(static_cast<int>(zone)) + " (X and Y swapped?)");
+  }
   return {c.v[0], c.v[1]};
 }
 

@@ -111,7 +111,8 @@ class Sk42 {
   // eastwards over 180° to 168°W); throws GridError outside them.
   static int GkZone(double longitude);
   // In the zone of the point's longitude, and back in the zone that y
-  // names. Throws GridError.
+  // names. Throws GridError, for FromGk also where the point lies more than
+  // 3° outside the zone that y names (6° from its central meridian).
   GkPoint ToGk(GeoPoint sk42);
   GeoPoint FromGk(const GkPoint& gk);
 
@@ -166,6 +167,8 @@ class Sk42 {
 //    as in rule 2. Y's digits before the last six are the zone, 4 to 32;
 //    the last six, the easting within the zone, between 100,000 and 900,000
 //    (the zone is at most about 670 km wide); X from 0 to below 10,000,000.
+//    Converted, the point must lie within 3° of its zone (Sk42::FromGk):
+//    "X=7412640 Y=6182350" (X and Y swapped) is 4° west of zone 6, an error.
 // 6. A text that has none of these forms is no grid position (ReadGridText
 //    gives kNone): anything that does not start with a zone and its letter,
 //    a UPS letter and a blank, or X or Y, and a zone and letter that are not
