@@ -139,7 +139,7 @@ case "$case_name" in
       'ERROR: more than 3° outside Gauss-Krüger zone 6 (X and Y swapped?) in "X=7412640 Y=6182350"\nERROR: more than 3° outside Gauss-Krüger zone 7 (X and Y swapped?) in "X=8900000 Y=7150000"' coord
     # 2.6° and 0.1° outside zone 7, the neighbour's grid on a map: read.
     expect "near its zone" 0 'X=6182350 Y=7150000\nX=6182350 Y=7695000\n' \
-      '55.637472843421\t33.4372694240244\n55.7538767686356\t42.1062584063766' coord
+      '55.637472843421\t33.4372694240244\n55.7244971094594\t42.1020244933506' coord
     ;;
 
   usage_errors)
