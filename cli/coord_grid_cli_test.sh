@@ -132,6 +132,14 @@ case "$case_name" in
     done
     ;;
 
+  utm_band_s_written_unreadable)
+    # Band S (32°N to 40°N) was written "50S", which coord refuses (band S or
+    # the south) and GeoConvert reads as the southern hemisphere: N now.
+    "$cli" coord --to utm '35 115' '35 115.5' >utm.txt || fail "--to utm: exit status $?"
+    [ "$(cat utm.txt)" = "$(printf '50N 317484 3874871\n50N 363117 3874071')" ] || fail "got $(cat utm.txt)"
+    expect "read back" 0 "$(cat utm.txt)\n" '35.0000033086794\t115.000000945149\n35.0000005842063\t115.499998629145' coord
+    ;;
+
   gk_far_outside_its_zone_read)
     # Y names the zone; a point that X and Y put far outside it is no map's
     # position (these read as 66.64°N 25.81°E and 79.65°N 21.28°E before).

@@ -414,10 +414,12 @@ std::string UtmTextOf(const UtmPoint& utm, double latitude, int decimals) {
     text += static_cast<char>('0' + utm.zone / 10);  // two digits, as MGRS writes the zone
     text += static_cast<char>('0' + utm.zone % 10);
     // A position kept in its own zone may lie beyond the bands (above 84°N,
-    // below 80°S): its hemisphere then, so that the text reads back.
+    // below 80°S): its hemisphere then, so that the text reads back. Band S
+    // is written N: S would read as the southern hemisphere (GeoConvert) or
+    // not at all (ReadGridText).
     const int band = LatitudeBand(latitude, utm.north);
-    text += InBand(latitude, band) ? kBands[static_cast<std::size_t>(band + 10)]
-                                   : (utm.north ? 'N' : 'S');
+    const char letter = kBands[static_cast<std::size_t>(band + 10)];
+    text += !InBand(latitude, band) ? (utm.north ? 'N' : 'S') : letter == 'S' ? 'N' : letter;
   }
   text += ' ';
   AppendFixed(text, utm.easting, decimals);

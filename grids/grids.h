@@ -175,14 +175,16 @@ class Sk42 {
 //    followed by the square's letters or by just two numbers. So "55 45 30",
 //    three bare numbers and "55N 37S" are never read as a grid position.
 // 7. Printed forms: UTM "37U 413381 6179118" (the zone in two digits and
-//    the band of the latitude, as MGRS gives them: "01J"; UPS with its
-//    letter A B Y Z and no zone); MGRS without blanks, "37UDB1338079118";
-//    Gauss-Krüger "X=6181699 Y=7413345". The metres are rounded to the
-//    decimals asked for; MGRS cuts its digits. A UTM/UPS or MGRS text
-//    written again as UTM or MGRS keeps its zone and its metres, as
-//    GeoConvert does ("37N 412345 6178345" is "37UDB1234578345", and
-//    "37N 100000 6178345" stays in zone 37); where such a position lies
-//    beyond the bands, its UTM form has N or S ("37N 500000 9400000").
+//    the band of the latitude, as MGRS gives them: "01J", except that band
+//    S, 32°N to 40°N, is written N, the northern hemisphere, since S would
+//    read as the south; UPS with its letter A B Y Z and no zone); MGRS
+//    without blanks, "37UDB1338079118"; Gauss-Krüger "X=6181699 Y=7413345".
+//    The metres are rounded to the decimals asked for; MGRS cuts its
+//    digits. A UTM/UPS or MGRS text written again as UTM or MGRS keeps its
+//    zone and its metres, as GeoConvert does ("37N 412345 6178345" is
+//    "37UDB1234578345", and "37N 100000 6178345" stays in zone 37); where
+//    such a position lies beyond the bands, its UTM form has N or S
+//    ("37N 500000 9400000").
 //
 // Worked examples (grids_test.cpp checks every line of this block, in order).
 // Readings name the system, then the zone and hemisphere and the easting and
@@ -234,6 +236,7 @@ class Sk42 {
 //   utm/0 78 9.5                 -> 33X 372525 8664359
 //   utm/0 84 0                   -> Z 2000000 1333272
 //   utm/0 -30 -180               -> 01J 210590 6677424
+//   utm/0 35 115                 -> 50N 317484 3874871
 //   utm/0 -90 0                  -> B 2000000 2000000
 //   mgrs/5 55.75 37.62           -> 37UDB1338079118
 //   mgrs/2 55.75 37.62           -> 37UDB1379
