@@ -185,10 +185,15 @@ void ConvertCoord(std::string_view text, const CoordOptions& options,
     throw GridError("a latitude and a longitude are needed here", text);
   }
 
+  // A UTM or MGRS text written as UTM or MGRS keeps its zone and metres.
+  const bool keepGrid = (grid.system == GridSystem::kUtm || grid.system == GridSystem::kMgrs) &&
+                        (options.to == CoordForm::kUtm || options.to == CoordForm::kMgrs);
   try {
     GeoPoint point;
     Datum datum = Datum::kWgs84;
-    if (isGeographic) {
+    if (keepGrid) {
+      // written from grid.utm below
+    } else if (isGeographic) {
       point = {geographic.first.value, geographic.second.value};
       datum = options.from;
     } else if (grid.system == GridSystem::kGaussKruger) {
@@ -206,9 +211,17 @@ void ConvertCoord(std::string_view text, const CoordOptions& options,
         break;
       }
       case CoordForm::kUtm:
+        if (keepGrid) {
+          out.Append(UtmTextInZone(grid.utm, options.gridDecimals));
+          break;
+        }
         out.Append(UtmText(InDatum(point, datum, Datum::kWgs84, sk42), options.gridDecimals));
         break;
       case CoordForm::kMgrs:
+        if (keepGrid) {
+          out.Append(MgrsTextInZone(grid.utm, options.mgrsPairs));
+          break;
+        }
         out.Append(MgrsText(InDatum(point, datum, Datum::kWgs84, sk42), options.mgrsPairs));
         break;
       case CoordForm::kGk:

@@ -98,6 +98,58 @@ case "$case_name" in
     compare ours.txt theirs.txt 0.0011 || fail "gk: $(paste ours.txt theirs.txt | head -3)"
     ;;
 
+  grid_to_grid_lost_a_metre)
+    # A UTM or MGRS text written as UTM or MGRS keeps its zone and metres, as
+    # GeoConvert does: going through latitude and longitude and cutting lost
+    # a metre (37UDB1234478345), and a text outside its standard zone moved.
+    expect "utm to mgrs" 0 '37U 412345 6178345\n37N 100000 6178345\n37N 500000 9400000\n' \
+      '37UDB1234578345\n37UAB0000078345\n37XEQ0000000000' coord --to mgrs
+    expect "mgrs and utm to utm" 0 '37UDB1234567890\n37U 412344.5 6178344.5\n37XEQ0000000000\n' \
+      '37U 412346 6167890\n37U 412344 6178344\n37N 500000 9400000' coord --to utm
+    command -v GeoConvert >/dev/null || { echo "GeoConvert (geographiclib-tools) is not installed"; exit 77; }
+    # Texts both read (hemisphere N, or S with a northing of no band S, and
+    # MGRS): whole and fractional metres, centres of squares, UPS, zone and
+    # band edges, Norway and Svalbard, the antimeridian, beyond 84°N.
+    printf '%s\n' '37N 412345 6178345' '37N 412345.5 6178345.5' '37N 412344.5 6178344.5' \
+      '37N 100000 6178345' '31N 800000 6000000' '37N 500000 9400000' '01N 166021.443 0' \
+      '60S 833978.557 1000000' '32N 299999.999 6219738.001' '33N 372525.25 8664359.75' \
+      '31N 399999.9995 8904569.4' 'N 2000000 2000000' 'S 1999999.5 2000000.5' 'N 1333272.3 2000000' \
+      '37UDB1234567890' '37UDB123678' '37UDB16' '32VKM1234' 'ZAH1234567890' 'BAN9999999999' \
+      '01CEL0000000000' '60XWU349278' '31XEA0000099999' >in.txt
+    for pairs in 1 2 3 4 5; do
+      "$cli" coord --to mgrs --precision $((10 ** (5 - pairs))) <in.txt >ours.txt
+      GeoConvert -m -p $((pairs - 5)) <in.txt >theirs.txt
+      cmp -s ours.txt theirs.txt || fail "mgrs/$pairs: $(diff ours.txt theirs.txt | head -5)"
+    done
+    precisions=(1 0.1 0.01 0.001)
+    for decimals in 0 1 2 3; do
+      # (our S beyond 80°S is the hemisphere: a northing near 1,000 km)
+      "$cli" coord --to utm --precision "${precisions[decimals]}" <in.txt |
+        sed -E 's/^([0-9]*)S ([0-9.]+ 1[0-9]{6}(\.[0-9]*)?)$/\1s \2/; s/^([0-9]*)[C-M] /\1s /;
+                s/^([0-9]*)[N-X] /\1n /; s/^[AB] /s /; s/^[YZ] /n /' >ours.txt
+      GeoConvert -u -p $decimals <in.txt >theirs.txt
+      cmp -s ours.txt theirs.txt || fail "utm/$decimals: $(diff ours.txt theirs.txt | head -5)"
+    done
+    ;;
+
+  utm_band_s_written_unreadable)
+    # Band S (32°N to 40°N) was written "50S", which coord refuses (band S or
+    # the south) and GeoConvert reads as the southern hemisphere: N now.
+    "$cli" coord --to utm '35 115' '35 115.5' >utm.txt || fail "--to utm: exit status $?"
+    [ "$(cat utm.txt)" = "$(printf '50N 317484 3874871\n50N 363117 3874071')" ] || fail "got $(cat utm.txt)"
+    expect "read back" 0 "$(cat utm.txt)\n" '35.0000033086794\t115.000000945149\n35.0000005842063\t115.499998629145' coord
+    ;;
+
+  gk_far_outside_its_zone_read)
+    # Y names the zone; a point that X and Y put far outside it is no map's
+    # position (these read as 66.64°N 25.81°E and 79.65°N 21.28°E before).
+    expect "swapped, far out" 1 'X=7412640 Y=6182350\nX=8900000 Y=7150000\n' \
+      'ERROR: more than 3° outside Gauss-Krüger zone 6 (X and Y swapped?) in "X=7412640 Y=6182350"\nERROR: more than 3° outside Gauss-Krüger zone 7 (X and Y swapped?) in "X=8900000 Y=7150000"' coord
+    # 2.6° and 0.1° outside zone 7, the neighbour's grid on a map: read.
+    expect "near its zone" 0 'X=6182350 Y=7150000\nX=6182350 Y=7695000\n' \
+      '55.637472843421\t33.4372694240244\n55.7244971094594\t42.1020244933506' coord
+    ;;
+
   usage_errors)
     for args in "--to utm --to mgrs" "--to x" "--datum x" "--datum sk42:x" "--datum" "--precision 5" \
       "--precision 10 --to utm" "--precision 0.1 --to mgrs" "--precision 1" "--to dms --precision 1" \

@@ -36,6 +36,9 @@ constexpr double kUpsCentre = 2000e3;
 
 constexpr int kGkFirstZone = 4, kGkLastZone = 32;
 constexpr double kGkMinOffset = 100e3, kGkMaxOffset = 900e3;
+// How far from its central meridian a Gauss-Krüger position may lie: its
+// zone's 3° and 3° beyond.
+constexpr double kGkMaxFromCentral = 6.0;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -322,6 +325,10 @@ void CheckDecimals(int decimals) {
   if (decimals < 0 || decimals > 3) throw GridError("grid decimals must be 0 to 3");
 }
 
+void CheckDigitPairs(int digitPairs) {
+  if (digitPairs < 1 || digitPairs > 5) throw GridError("MGRS digit pairs must be 1 to 5");
+}
+
 }  // namespace
 
 namespace {
@@ -394,9 +401,10 @@ GeoPoint GeoFromUtm(const UtmPoint& utm) {
   }
 }
 
-std::string UtmText(GeoPoint wgs84, int decimals) {
-  CheckDecimals(decimals);
-  const UtmPoint utm = UtmFromGeo(wgs84);
+namespace {
+
+// The decimals and digit pairs are checked by the callers.
+std::string UtmTextOf(const UtmPoint& utm, double latitude, int decimals) {
   std::string text;
   text.reserve(32);
   if (utm.zone == 0) {
@@ -405,7 +413,13 @@ std::string UtmText(GeoPoint wgs84, int decimals) {
   } else {
     text += static_cast<char>('0' + utm.zone / 10);  // two digits, as MGRS writes the zone
     text += static_cast<char>('0' + utm.zone % 10);
-    text += kBands[static_cast<std::size_t>(LatitudeBand(wgs84.latitude, utm.north) + 10)];
+    // A position kept in its own zone may lie beyond the bands (above 84°N,
+    // below 80°S): its hemisphere then, so that the text reads back. Band S
+    // is written N: S would read as the southern hemisphere (GeoConvert) or
+    // not at all (ReadGridText).
+    const int band = LatitudeBand(latitude, utm.north);
+    const char letter = kBands[static_cast<std::size_t>(band + 10)];
+    text += !InBand(latitude, band) ? (utm.north ? 'N' : 'S') : letter == 'S' ? 'N' : letter;
   }
   text += ' ';
   AppendFixed(text, utm.easting, decimals);
@@ -414,17 +428,37 @@ std::string UtmText(GeoPoint wgs84, int decimals) {
   return text;
 }
 
-std::string MgrsText(GeoPoint wgs84, int digitPairs) {
-  if (digitPairs < 1 || digitPairs > 5) throw GridError("MGRS digit pairs must be 1 to 5");
-  const UtmPoint utm = UtmFromGeo(wgs84);
+std::string MgrsTextOf(const UtmPoint& utm, double latitude, int digitPairs) {
   std::string text;
   try {
-    GeographicLib::MGRS::Forward(utm.zone, utm.north, utm.easting, utm.northing, wgs84.latitude,
+    GeographicLib::MGRS::Forward(utm.zone, utm.north, utm.easting, utm.northing, latitude,
                                  digitPairs, text);
   } catch (const GeographicLib::GeographicErr& e) {
     throw GridError(e.what());
   }
   return text;
+}
+
+}  // namespace
+
+std::string UtmText(GeoPoint wgs84, int decimals) {
+  CheckDecimals(decimals);
+  return UtmTextOf(UtmFromGeo(wgs84), wgs84.latitude, decimals);
+}
+
+std::string MgrsText(GeoPoint wgs84, int digitPairs) {
+  CheckDigitPairs(digitPairs);
+  return MgrsTextOf(UtmFromGeo(wgs84), wgs84.latitude, digitPairs);
+}
+
+std::string UtmTextInZone(const UtmPoint& utm, int decimals) {
+  CheckDecimals(decimals);
+  return UtmTextOf(utm, GeoFromUtm(utm).latitude, decimals);
+}
+
+std::string MgrsTextInZone(const UtmPoint& utm, int digitPairs) {
+  CheckDigitPairs(digitPairs);
+  return MgrsTextOf(utm, GeoFromUtm(utm).latitude, digitPairs);
 }
 
 std::string GkText(const GkPoint& gk, int decimals) {
@@ -570,6 +604,14 @@ GeoPoint Sk42::FromGk(const GkPoint& gk) {
   const double zone = std::floor(gk.y / 1e6);
   if (!(zone >= kGkFirstZone && zone <= kGkLastZone)) throw GridError("no such Gauss-Krüger zone");
   const PJ_COORD c = Transform(Zone(static_cast<int>(zone)), PJ_INV, gk.x, gk.y);
+  // Maps show a neighbouring zone's grid up to 2° beyond a zone's edge; a
+  // point farther out is no position written in that zone (X and Y swapped,
+  // or a wrong zone), however far the projection reaches.
+  const double central = zone * 6 - 3;
+  if (std::fabs(std::remainder(c.v[1] - central, 360.0)) > kGkMaxFromCentral) {
+    throw GridError("more than 3° outside Gauss-Krüger zone " +
+                    std::to_string(static_cast<int>(zone)) + " (X and Y swapped?)");
+  }
   return {c.v[0], c.v[1]};
 }
 

@@ -85,6 +85,12 @@ std::string GkText(const GkPoint& gk, int decimals);
 // digitPairs: 1 (10 km) to 5 (1 m). The square that holds the point: its
 // digits are cut, not rounded, as MGRS has it.
 std::string MgrsText(GeoPoint wgs84, int digitPairs);
+// The same forms of a UTM/UPS position as it stands, in its own zone and
+// with its own metres (the band letter from its latitude): a UTM or MGRS
+// text written again as UTM or MGRS keeps them, as GeoConvert does, and
+// never loses a metre on the way through latitude and longitude.
+std::string UtmTextInZone(const UtmPoint& utm, int decimals);
+std::string MgrsTextInZone(const UtmPoint& utm, int digitPairs);
 
 // SK-42: the datum shift and the Gauss-Krüger zones, through PROJ. Each PROJ
 // object (the context too) is made the first time it is needed and kept
@@ -105,7 +111,8 @@ class Sk42 {
   // eastwards over 180° to 168°W); throws GridError outside them.
   static int GkZone(double longitude);
   // In the zone of the point's longitude, and back in the zone that y
-  // names. Throws GridError.
+  // names. Throws GridError, for FromGk also where the point lies more than
+  // 3° outside the zone that y names (6° from its central meridian).
   GkPoint ToGk(GeoPoint sk42);
   GeoPoint FromGk(const GkPoint& gk);
 
@@ -160,16 +167,24 @@ class Sk42 {
 //    as in rule 2. Y's digits before the last six are the zone, 4 to 32;
 //    the last six, the easting within the zone, between 100,000 and 900,000
 //    (the zone is at most about 670 km wide); X from 0 to below 10,000,000.
+//    Converted, the point must lie within 3° of its zone (Sk42::FromGk):
+//    "X=7412640 Y=6182350" (X and Y swapped) is 4° west of zone 6, an error.
 // 6. A text that has none of these forms is no grid position (ReadGridText
 //    gives kNone): anything that does not start with a zone and its letter,
 //    a UPS letter and a blank, or X or Y, and a zone and letter that are not
 //    followed by the square's letters or by just two numbers. So "55 45 30",
 //    three bare numbers and "55N 37S" are never read as a grid position.
 // 7. Printed forms: UTM "37U 413381 6179118" (the zone in two digits and
-//    the band of the latitude, as MGRS gives them: "01J"; UPS with its
-//    letter A B Y Z and no zone); MGRS without blanks, "37UDB1338079118";
-//    Gauss-Krüger "X=6181699 Y=7413345". The metres are rounded to the
-//    decimals asked for; MGRS cuts its digits.
+//    the band of the latitude, as MGRS gives them: "01J", except that band
+//    S, 32°N to 40°N, is written N, the northern hemisphere, since S would
+//    read as the south; UPS with its letter A B Y Z and no zone); MGRS
+//    without blanks, "37UDB1338079118"; Gauss-Krüger "X=6181699 Y=7413345".
+//    The metres are rounded to the decimals asked for; MGRS cuts its
+//    digits. A UTM/UPS or MGRS text written again as UTM or MGRS keeps its
+//    zone and its metres, as GeoConvert does ("37N 412345 6178345" is
+//    "37UDB1234578345", and "37N 100000 6178345" stays in zone 37); where
+//    such a position lies beyond the bands, its UTM form has N or S
+//    ("37N 500000 9400000").
 //
 // Worked examples (grids_test.cpp checks every line of this block, in order).
 // Readings name the system, then the zone and hemisphere and the easting and
@@ -221,6 +236,7 @@ class Sk42 {
 //   utm/0 78 9.5                 -> 33X 372525 8664359
 //   utm/0 84 0                   -> Z 2000000 1333272
 //   utm/0 -30 -180               -> 01J 210590 6677424
+//   utm/0 35 115                 -> 50N 317484 3874871
 //   utm/0 -90 0                  -> B 2000000 2000000
 //   mgrs/5 55.75 37.62           -> 37UDB1338079118
 //   mgrs/2 55.75 37.62           -> 37UDB1379

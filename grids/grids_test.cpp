@@ -127,6 +127,7 @@ const std::vector<Example>& HeaderExamples() {
       {"utm/0 78 9.5", "33X 372525 8664359"},
       {"utm/0 84 0", "Z 2000000 1333272"},
       {"utm/0 -30 -180", "01J 210590 6677424"},
+      {"utm/0 35 115", "50N 317484 3874871"},
       {"utm/0 -90 0", "B 2000000 2000000"},
       {"mgrs/5 55.75 37.62", "37UDB1338079118"},
       {"mgrs/2 55.75 37.62", "37UDB1379"},
@@ -271,9 +272,10 @@ TEST(GridsGeoConvert, UtmAndMgrsTextsAgreeAtTheEdges) {
       const std::string ours = UtmText(points[i], decimals);
       const UtmPoint utm = UtmFromGeo(points[i]);
       EXPECT_EQ(HemisphereForm(ours, utm), theirs[i]) << lines[i];
-      // The band letter is the one MGRS gives.
+      // The band letter is the one MGRS gives, band S written N.
       const std::size_t bandAt = utm.zone == 0 ? 0 : 2;
-      EXPECT_EQ(ours[bandAt], theirMgrs[i][bandAt]) << lines[i] << ": " << ours;
+      const char band = theirMgrs[i][bandAt];
+      EXPECT_EQ(ours[bandAt], band == 'S' ? 'N' : band) << lines[i] << ": " << ours;
     }
   }
   for (const int pairs : {1, 3, 5}) {
