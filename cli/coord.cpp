@@ -62,6 +62,7 @@ CoordOptionRead ReadCoordOption(std::span<const std::string_view> operands, std:
     } else {
       ok = ReadDatum(value.substr(0, colon), options.from) &&
            ReadDatum(value.substr(colon + 1), options.into);
+      options.intoGiven = true;
     }
   } else {
     constexpr std::string_view steps[] = {"0.001", "0.01", "0.1",  "1",
@@ -83,6 +84,18 @@ CoordOptionRead ReadCoordOption(std::span<const std::string_view> operands, std:
 }
 
 bool FinishCoordOptions(CoordOptions& options, std::string& problem) {
+  // A grid has its own datum; an output datum named for it would be ignored.
+  if (options.intoGiven) {
+    const bool utmOrMgrs = options.to == CoordForm::kUtm || options.to == CoordForm::kMgrs;
+    if (utmOrMgrs && options.into != Datum::kWgs84) {
+      problem = "--to utm and mgrs are on WGS 84, not on the output datum of --datum";
+      return false;
+    }
+    if (options.to == CoordForm::kGk && options.into != Datum::kSk42) {
+      problem = "--to gk is on SK-42, not on the output datum of --datum";
+      return false;
+    }
+  }
   if (!options.precisionGiven) return true;
   const int e = options.precisionExponent;
   switch (options.to) {

@@ -27,6 +27,7 @@ struct CoordOptions {
   int gridDecimals = 0;        // utm, gk: digits after the metres
   int mgrsPairs = 5;           // mgrs: digit pairs, 5 for 1 m
   bool toGiven = false, datumGiven = false, precisionGiven = false;
+  bool intoGiven = false;     // --datum IN:OUT named the output's datum
   int precisionExponent = 0;  // --precision 10^n metres
 };
 

@@ -151,9 +151,12 @@ case "$case_name" in
     ;;
 
   usage_errors)
+    # The last three named an output datum that the grid ignored (a silent
+    # wrong datum): UTM and MGRS are on WGS 84, Gauss-Krüger on SK-42.
     for args in "--to utm --to mgrs" "--to x" "--datum x" "--datum sk42:x" "--datum" "--precision 5" \
       "--precision 10 --to utm" "--precision 0.1 --to mgrs" "--precision 1" "--to dms --precision 1" \
-      "--datum sk42 --datum wgs84"; do
+      "--datum sk42 --datum wgs84" "--datum wgs84:sk42 --to utm" "--datum sk42:sk42 --to mgrs" \
+      "--datum sk42:wgs84 --to gk"; do
       read -ra argv <<<"$args"
       "$cli" coord "${argv[@]}" 55N >out.txt 2>err.txt </dev/null
       rc=$?
