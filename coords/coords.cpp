@@ -868,8 +868,8 @@ CoordinateReading ReadCoordinates(std::string_view text, const NumberTextSetting
     }
   };
   // "55 E 37": the lone letter may end 55 (lon 55 lat 37) or start 37
-  // (lat 55 lon 37). When only one of the two readings is valid ("55 N 137",
-  // "55 N -37"), that one is meant.
+  // (lat 55 lon 37). Where it cannot start the second ("55 N 137", "55 N
+  // -37"), it ends the first.
   if (reader.LoneLetterBetween() && alsoReads(kGreedyCommas, true)) {
     throw CoordinateError("a hemisphere that may belong to either coordinate", text);
   }

@@ -99,9 +99,11 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //    that one's as well as the end of the one before: an error. So may a
 //    letter alone between two coordinates, with blanks on both sides, when
 //    the other has no letter ("55 E 37", "55 с. ш. 37"): when the text is
-//    valid with the letter starting the second coordinate as well as ending
-//    the first, it is an error; when only one of the two is valid ("55 N
-//    137", "55 N -37"), that one is read.
+//    valid with the letter starting the second coordinate as well as with
+//    it ending the first, it is an error. Otherwise the letter ends the
+//    first as above: "55 N 137" and "55 N -37" are read so (N cannot start
+//    137 or -37), "-55 N 37" stays an error (a sign together with a
+//    hemisphere).
 // 5. Two coordinates are told apart by a separating comma, by hemisphere
 //    letters, by a sign, or by their marks: a part whose place (degrees,
 //    minutes, seconds) does not come after the last one's starts the next
