@@ -252,4 +252,5 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //   55 45 N                          -> lat 55.75
 //   55 N 137                         -> lat 55 lon 137
 //   55 N -37                         -> lat 55 lon -37
+//   -55 N 37                         -> error: a sign together with a hemisphere
 // END EXAMPLES
