@@ -101,6 +101,7 @@ struct Token {
   bool afterMark;         // kNumber directly after a mark; kComma that, directly
                           // before a digit
   bool beforeDigit;       // kHemisphere directly followed by a digit ("E37")
+  bool lone;              // kHemisphere with blanks on both sides ("55 E 37")
   std::uint32_t begin;    // kNumber: its bytes
   std::uint32_t end;
 };
@@ -134,6 +135,7 @@ struct Item {
   Hemisphere hemisphere;
   bool afterMark;    // kComma: Token::afterMark
   bool beforeDigit;  // kHemisphere: Token::beforeDigit
+  bool lone;         // kHemisphere: Token::lone
 };
 
 struct RawCoordinate {
@@ -187,9 +189,16 @@ class Reader {
  public:
   // `commas`: kGreedyCommas or the separating comma (see there);
   // `oneCoordinate`: the text is a field that holds one coordinate, so
-  // unmarked numbers are its degrees, minutes and seconds.
-  Reader(std::string_view text, const NumberTextSettings& settings, int commas, bool oneCoordinate)
-      : text_(text), settings_(settings), commas_(commas), oneCoordinate_(oneCoordinate) {}
+  // unmarked numbers are its degrees, minutes and seconds; `loneLetterStarts`:
+  // a lone letter between two coordinates starts the one after it ("55 E 37"
+  // read as 55 and E 37) instead of ending the one before it.
+  Reader(std::string_view text, const NumberTextSettings& settings, int commas, bool oneCoordinate,
+         bool loneLetterStarts = false)
+      : text_(text),
+        settings_(settings),
+        commas_(commas),
+        oneCoordinate_(oneCoordinate),
+        loneLetterStarts_(loneLetterStarts) {}
 
   CoordinateReading Read();
 
@@ -197,6 +206,9 @@ class Reader {
   // separates the coordinates, or kAllDecimalCommas.
   int SeparatingDigitComma() const { return separatingDigitComma_; }
   bool DigitCommaSeparates() const { return separatingDigitComma_ != kAllDecimalCommas; }
+  // After a Read: whether a lone letter stands between two coordinates the
+  // other of which has no letter, so that it may start as well as end one.
+  bool LoneLetterBetween() const { return loneLetterBetween_; }
 
  private:
   [[noreturn]] void Fail(std::string_view problem) const { throw CoordinateError(problem, text_); }
@@ -235,6 +247,8 @@ class Reader {
   const NumberTextSettings& settings_;
   int commas_;
   bool oneCoordinate_;
+  bool loneLetterStarts_;
+  bool loneLetterBetween_ = false;
   bool decimalPoint_ = false;
   int digitCommas_ = 0;  // seen so far
   int separatingDigitComma_ = kAllDecimalCommas;
@@ -371,6 +385,7 @@ void Reader::Tokenize() {
       const bool beforeDigit = next < n && IsDigit(text_[next]);
       if (afterNumber && beforeDigit) Fail("a hemisphere letter between two digits");
       tokens_[count_ - 1].beforeDigit = beforeDigit;
+      tokens_[count_ - 1].lone = afterBlank && BlankLength(text_, next) > 0;
     };
     switch (c) {
       case '+':
@@ -509,11 +524,12 @@ std::size_t Reader::BuildItems(Item (&items)[kMaxTokens]) const {
     switch (token.kind) {
       case TokenKind::kHemisphere:
         if (joinNext) Fail("a colon without a number after it");
-        items[n++] = Item{ItemKind::kHemisphere, {}, token.hemisphere, false, token.beforeDigit};
+        items[n++] =
+            Item{ItemKind::kHemisphere, {}, token.hemisphere, false, token.beforeDigit, token.lone};
         break;
       case TokenKind::kComma:
         if (joinNext) Fail("a colon without a number after it");
-        items[n++] = Item{ItemKind::kComma, {}, Hemisphere::kNone, token.afterMark, false};
+        items[n++] = Item{ItemKind::kComma, {}, Hemisphere::kNone, token.afterMark, false, false};
         break;
       case TokenKind::kSign:
       case TokenKind::kNumber: {
@@ -554,7 +570,7 @@ std::size_t Reader::BuildItems(Item (&items)[kMaxTokens]) const {
               break;
           }
         }
-        items[n++] = Item{ItemKind::kPart, part, Hemisphere::kNone, false, false};
+        items[n++] = Item{ItemKind::kPart, part, Hemisphere::kNone, false, false, false};
         break;
       }
       default:
@@ -661,17 +677,19 @@ void Reader::ByCount(const Item* items, std::size_t n) {
 // One piece of the text (the whole text, or one side of its separating
 // comma).
 void Reader::ReadPiece(const Item* items, std::size_t n, bool oneCoordinateEach) {
-  bool lettered = false;
+  std::size_t letters = 0;
+  std::size_t letter = 0;  // the last one
   bool allUnmarked = true;
   for (std::size_t k = 0; k < n; ++k) {
     if (items[k].kind == ItemKind::kHemisphere) {
-      lettered = true;
+      ++letters;
+      letter = k;
     } else {
       const Part& p = items[k].part;
       if (p.slot >= 0 || p.joined || p.joinsNext) allUnmarked = false;
     }
   }
-  if (!lettered) {
+  if (letters == 0) {
     if (allUnmarked && !oneCoordinateEach) {
       ByCount(items, n);
     } else {
@@ -680,8 +698,14 @@ void Reader::ReadPiece(const Item* items, std::size_t n, bool oneCoordinateEach)
     return;
   }
   // Letters before their coordinates when the piece starts with one, else
-  // after them.
-  const bool before = items[0].kind == ItemKind::kHemisphere;
+  // after them. But a letter alone between two coordinates, with blanks on
+  // both sides ("55 E 37"), may start the second as well as end the first;
+  // ReadCoordinates reads it both ways.
+  bool before = items[0].kind == ItemKind::kHemisphere;
+  if (letters == 1 && letter > 0 && letter + 1 < n && items[letter].lone) {
+    loneLetterBetween_ = true;
+    before = loneLetterStarts_;
+  }
   std::size_t start = 0;
   Hemisphere pending = Hemisphere::kNone;
   for (std::size_t k = 0; k <= n; ++k) {
@@ -834,6 +858,21 @@ double ReadOne(std::string_view text, const NumberTextSettings& settings, Coordi
 CoordinateReading ReadCoordinates(std::string_view text, const NumberTextSettings& settings) {
   Reader reader(text, settings, kGreedyCommas, false);
   const CoordinateReading reading = reader.Read();
+  // Whether another reading of the text is valid too.
+  auto alsoReads = [&](int commas, bool loneLetterStarts) {
+    try {
+      (void)Reader(text, settings, commas, false, loneLetterStarts).Read();
+      return true;
+    } catch (const CoordinateError&) {
+      return false;  // not a reading of this text
+    }
+  };
+  // "55 E 37": the lone letter may end 55 (lon 55 lat 37) or start 37
+  // (lat 55 lon 37). Where it cannot start the second ("55 N 137", "55 N
+  // -37"), it ends the first.
+  if (reader.LoneLetterBetween() && alsoReads(kGreedyCommas, true)) {
+    throw CoordinateError("a hemisphere that may belong to either coordinate", text);
+  }
   // The ambiguous cases of the comma rule: a text whose only comma stands
   // between two digits, or whose coordinates a comma between two digits
   // separates. Every other way of reading its commas between digits is
@@ -849,13 +888,9 @@ CoordinateReading ReadCoordinates(std::string_view text, const NumberTextSetting
   }
   const int own = reader.SeparatingDigitComma();
   for (int separator = kAllDecimalCommas; separator < static_cast<int>(digitCommas); ++separator) {
-    if (separator == own) continue;
-    try {
-      (void)Reader(text, settings, separator, false).Read();
-    } catch (const CoordinateError&) {
-      continue;  // not a reading of this text
+    if (separator != own && alsoReads(separator, false)) {
+      throw CoordinateError("ambiguous comma", text);
     }
-    throw CoordinateError("ambiguous comma", text);
   }
   return reading;
 }

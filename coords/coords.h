@@ -96,7 +96,14 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //    A sign together with a hemisphere is an error; so are two latitudes or
 //    two longitudes. A letter written onto the number after it ("55.75
 //    E37.62") while the coordinates end with one that has no letter may be
-//    that one's as well as the end of the one before: an error.
+//    that one's as well as the end of the one before: an error. So may a
+//    letter alone between two coordinates, with blanks on both sides, when
+//    the other has no letter ("55 E 37", "55 с. ш. 37"): when the text is
+//    valid with the letter starting the second coordinate as well as with
+//    it ending the first, it is an error. Otherwise the letter ends the
+//    first as above: "55 N 137" and "55 N -37" are read so (N cannot start
+//    137 or -37), "-55 N 37" stays an error (a sign together with a
+//    hemisphere).
 // 5. Two coordinates are told apart by a separating comma, by hemisphere
 //    letters, by a sign, or by their marks: a part whose place (degrees,
 //    minutes, seconds) does not come after the last one's starts the next
@@ -230,4 +237,20 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //   0030.5N                          -> error: a number that may be packed degrees and minutes
 //   000021N 0000004E                 -> error: a number that may be packed degrees and minutes
 //   055 037                          -> lat 55 lon 37
+//   55 E 37                          -> error: a hemisphere that may belong to either coordinate
+//   55 N 37                          -> error: a hemisphere that may belong to either coordinate
+//   55°45′14″ E 37°37′15″            -> error: a hemisphere that may belong to either coordinate
+//   55 45 N 37 37                    -> error: a hemisphere that may belong to either coordinate
+//   55.5 с. ш. 37.5                  -> error: a hemisphere that may belong to either coordinate
+//   55<U+00A0>В<U+00A0>37            -> error: a hemisphere that may belong to either coordinate
+//   55°45′14″ N 37°37′15″ E          -> lat 55.7538888888889 lon 37.6208333333333
+//   55 N 37 E                        -> lat 55 lon 37
+//   N 55 E 37                        -> lat 55 lon 37
+//   55 N, 37                         -> lat 55 lon 37
+//   55, N 37                         -> lat 37 lon 55
+//   55°45′14″E 37°37′15″             -> lat 37.6208333333333 lon 55.7538888888889
+//   55 45 N                          -> lat 55.75
+//   55 N 137                         -> lat 55 lon 137
+//   55 N -37                         -> lat 55 lon -37
+//   -55 N 37                         -> error: a sign together with a hemisphere
 // END EXAMPLES

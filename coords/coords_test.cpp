@@ -192,6 +192,22 @@ const std::vector<Example>& HeaderExamples() {
       {"0030.5N", "error: a number that may be packed degrees and minutes"},
       {"000021N 0000004E", "error: a number that may be packed degrees and minutes"},
       {"055 037", "lat 55 lon 37"},
+      {"55 E 37", "error: a hemisphere that may belong to either coordinate"},
+      {"55 N 37", "error: a hemisphere that may belong to either coordinate"},
+      {"55°45′14″ E 37°37′15″", "error: a hemisphere that may belong to either coordinate"},
+      {"55 45 N 37 37", "error: a hemisphere that may belong to either coordinate"},
+      {"55.5 с. ш. 37.5", "error: a hemisphere that may belong to either coordinate"},
+      {"55<U+00A0>В<U+00A0>37", "error: a hemisphere that may belong to either coordinate"},
+      {"55°45′14″ N 37°37′15″ E", "lat 55.7538888888889 lon 37.6208333333333"},
+      {"55 N 37 E", "lat 55 lon 37"},
+      {"N 55 E 37", "lat 55 lon 37"},
+      {"55 N, 37", "lat 55 lon 37"},
+      {"55, N 37", "lat 37 lon 55"},
+      {"55°45′14″E 37°37′15″", "lat 37.6208333333333 lon 55.7538888888889"},
+      {"55 45 N", "lat 55.75"},
+      {"55 N 137", "lat 55 lon 137"},
+      {"55 N -37", "lat 55 lon -37"},
+      {"-55 N 37", "error: a sign together with a hemisphere"},
   };
   return examples;
 }
@@ -245,7 +261,7 @@ TEST(Notations, EveryNotationOfOnePointAgrees) {
       "55d45m14s, 37d37m15s",      "N55°45'14\" E37°37'15\"",
       "37°37′15″E 55°45′14″N",     "55 45 14 37 37 15",
       "55°45′14″СШ, 37°37′15″ВД",  "n 55 45 14 e 37 37 15",
-      "55 45 14 N 37 37 15 E",     "55d45m14S N 37D37M15s",
+      "55 45 14 N 37 37 15 E",     "55d45m14S N 37D37M15s E",
       "  55°45′14″N\t37°37′15″E ",
   };
   const std::string want = Describe("55°45′14″N 37°37′15″E");

@@ -6,7 +6,8 @@
 // a "." that could be a decimal point, reads as the same text with "." for
 // that comma or as the one with a blank after it, whichever alone is valid,
 // and is an error when both are ("55,5." and "с.ш.55,5" too);
-// a sign or the letter N, E or W directly between two digits is an error.
+// a sign or the letter N, E or W directly between two digits is an error;
+// a letter alone between two coordinates may belong to only one of them.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -102,6 +103,39 @@ void CheckLoneComma(std::string_view text, const std::string& outcome) {
   }
 }
 
+// A Latin hemisphere letter, the text's only letter, alone between two
+// blanks with digits on both sides ("55 E 37"): the text reads as the one
+// with a comma after the letter (it ends the first coordinate, "55 E, 37"),
+// and only when the one with a comma before it (it starts the second, "55 ,E
+// 37") is an error.
+void CheckLoneLetter(std::string_view text, const std::string& outcome) {
+  if (IsError(outcome) || text.find(',') != std::string_view::npos) return;
+  std::size_t letter = std::string_view::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == 0xD0 || c == 0xD1) return;  // a Cyrillic letter
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') {
+      if (letter != std::string_view::npos) return;
+      letter = i;
+    }
+  }
+  if (letter == std::string_view::npos || letter == 0 || letter + 1 == text.size() ||
+      std::string_view("NnSsEeWw").find(text[letter]) == std::string_view::npos ||
+      text[letter - 1] != ' ' || text[letter + 1] != ' ') {
+    return;
+  }
+  const std::string_view first = text.substr(0, letter);
+  const std::string_view second = text.substr(letter + 1);
+  auto hasDigit = [](std::string_view part) {
+    return part.find_first_of("0123456789") != std::string_view::npos;
+  };
+  if (!hasDigit(first) || !hasDigit(second)) return;
+  const std::string ending = Outcome(std::string(first) + text[letter] + "," + std::string(second));
+  const std::string starting = Outcome(std::string(first) + "," + std::string(text.substr(letter)));
+  if (!IsError(starting)) Fail("a lone letter with two readings was read", text);
+  if (outcome != ending) Fail("a lone letter read as neither ending nor starting", text);
+}
+
 // "55-45", "5.5e1": no exponents, no hyphenated degrees.
 void CheckBetweenDigits(std::string_view text, const std::string& outcome) {
   if (IsError(outcome)) return;
@@ -133,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string plain = Outcome(text);
   CheckLoneComma(text, plain);
   CheckBetweenDigits(text, plain);
+  CheckLoneLetter(text, plain);
   const std::string padded = Outcome(" \t" + std::string(text) + " ");
   if (plain.rfind("error", 0) == 0 && padded.rfind("error", 0) == 0) return 0;
   if (plain != padded) Fail("blanks around the text changed the outcome", text);
