@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -312,6 +313,19 @@ GridReading ReadGk(std::string_view s, std::size_t i) {
 
 void AppendFixed(std::string& out, double value, int decimals) {
   std::array<char, 64> buffer{};
+  if (decimals == 0 && std::fabs(value) < 0x1p53) {
+    // Whole metres, the common case, without the general formatting: the
+    // nearest whole number, a tie to the even one (the rounding mode is
+    // never changed here), as to_chars rounds; "-0" for a small negative.
+    const double whole = std::nearbyint(value);
+    char* p = buffer.data();
+    if (std::signbit(whole)) *p++ = '-';
+    p = std::to_chars(p, buffer.data() + buffer.size(),
+                      static_cast<std::uint64_t>(std::fabs(whole)))
+            .ptr;
+    out.append(buffer.data(), p);
+    return;
+  }
   const auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                        std::chars_format::fixed, decimals);
   if (ec != std::errc()) throw GridError("a grid position out of range");
