@@ -494,10 +494,17 @@ PJ* Sk42::Shift() {
     const std::string_view steps = definition != nullptr ? definition : "";
     if (steps.size() > kDegreesIn.size() + kDegreesOut.size() && steps.starts_with(kDegreesIn) &&
         steps.ends_with(kDegreesOut)) {
-      const std::string inner =
-          "+proj=pipeline " +
-          std::string(steps.substr(kDegreesIn.size(),
-                                   steps.size() - kDegreesIn.size() - kDegreesOut.size()));
+      std::string_view work =
+          steps.substr(kDegreesIn.size(), steps.size() - kDegreesIn.size() - kDegreesOut.size());
+      // The steps that keep the height aside and put it back change no
+      // latitude or longitude, and no height is read: they go too.
+      constexpr std::string_view kPush = "+step +proj=push +v_3 ";
+      constexpr std::string_view kPop = " +step +proj=pop +v_3";
+      if (work.size() > kPush.size() + kPop.size() && work.starts_with(kPush) &&
+          work.ends_with(kPop)) {
+        work = work.substr(kPush.size(), work.size() - kPush.size() - kPop.size());
+      }
+      const std::string inner = "+proj=pipeline " + std::string(work);
       shift_ = proj_create(Context(), inner.c_str());
     }
     if (shift_ != nullptr) {
@@ -517,8 +524,35 @@ PJ* Sk42::Zone(int zone) {
     // operation is the zone's projection.
     const std::string target =
         "EPSG:284" + std::string(zone < 10 ? "0" : "") + std::to_string(zone);
-    pj = proj_create_crs_to_crs(Context(), "EPSG:4284", target.c_str(), nullptr);
-    if (pj == nullptr) throw GridError("PROJ has no " + target + "; is proj-data installed?");
+    PJ* const operation = proj_create_crs_to_crs(Context(), "EPSG:4284", target.c_str(), nullptr);
+    if (operation == nullptr) {
+      throw GridError("PROJ has no " + target + "; is proj-data installed?");
+    }
+    // As for the shift: its definition is the projection step between
+    // degrees in latitude, longitude order and metres in northing, easting
+    // order. The projection alone, on radians with the order handled here,
+    // gives the same result with less work per point.
+    constexpr std::string_view kDegreesIn =
+        "+proj=pipeline +step +proj=axisswap +order=2,1 "
+        "+step +proj=unitconvert +xy_in=deg +xy_out=rad +step +proj=tmerc ";
+    constexpr std::string_view kOrderOut = " +step +proj=axisswap +order=2,1";
+    const char* definition = proj_as_proj_string(Context(), operation, PJ_PROJ_5, nullptr);
+    const std::string_view steps = definition != nullptr ? definition : "";
+    if (steps.size() > kDegreesIn.size() + kOrderOut.size() && steps.starts_with(kDegreesIn) &&
+        steps.ends_with(kOrderOut) &&
+        steps.find("+step", kDegreesIn.size()) == steps.size() - kOrderOut.size() + 1) {
+      const std::string projection =
+          "+proj=tmerc " +
+          std::string(
+              steps.substr(kDegreesIn.size(), steps.size() - kDegreesIn.size() - kOrderOut.size()));
+      pj = proj_create(Context(), projection.c_str());
+    }
+    if (pj != nullptr) {
+      zoneInRadians_.at(static_cast<std::size_t>(zone)) = true;
+      proj_destroy(operation);
+    } else {
+      pj = operation;
+    }
   }
   return pj;
 }
@@ -537,6 +571,10 @@ PJ_COORD Transform(PJ* pj, PJ_DIRECTION direction, double a, double b) {
   return out;
 }
 
+// PROJ's own factor for degrees (unitconvert's "deg"): degrees are
+// multiplied by it on the way in and divided by it on the way out.
+constexpr double kRadiansPerDegree = 0.017453292519943296;
+
 void CheckLatLon(GeoPoint p) {
   if (!(std::fabs(p.latitude) <= 90) || !(std::fabs(p.longitude) <= 360)) {
     throw GridError("a position beyond the globe");
@@ -553,8 +591,6 @@ GeoPoint Sk42::ShiftPoint(GeoPoint p, int direction) {
     const PJ_COORD c = Transform(shift, pjDirection, p.latitude, p.longitude);
     return {c.v[0], c.v[1]};
   }
-  // PROJ's own factor for degrees (unitconvert's "deg").
-  constexpr double kRadiansPerDegree = 0.017453292519943296;
   const PJ_COORD c = Transform(shift, pjDirection, p.longitude * kRadiansPerDegree,
                                p.latitude * kRadiansPerDegree);
   return {c.v[1] / kRadiansPerDegree, c.v[0] / kRadiansPerDegree};
@@ -576,15 +612,27 @@ int Sk42::GkZone(double longitude) {
 
 GkPoint Sk42::ToGk(GeoPoint sk42) {
   CheckLatLon(sk42);
-  const PJ_COORD c = Transform(Zone(GkZone(sk42.longitude)), PJ_FWD, sk42.latitude, sk42.longitude);
-  return {c.v[0], c.v[1]};
+  const int zone = GkZone(sk42.longitude);
+  PJ* const pj = Zone(zone);
+  if (!zoneInRadians_[static_cast<std::size_t>(zone)]) {
+    const PJ_COORD c = Transform(pj, PJ_FWD, sk42.latitude, sk42.longitude);
+    return {c.v[0], c.v[1]};
+  }
+  const PJ_COORD c =
+      Transform(pj, PJ_FWD, sk42.longitude * kRadiansPerDegree, sk42.latitude * kRadiansPerDegree);
+  return {c.v[1], c.v[0]};
 }
 
 GeoPoint Sk42::FromGk(const GkPoint& gk) {
   const double zone = std::floor(gk.y / 1e6);
   if (!(zone >= kGkFirstZone && zone <= kGkLastZone)) throw GridError("no such Gauss-Krüger zone");
-  const PJ_COORD c = Transform(Zone(static_cast<int>(zone)), PJ_INV, gk.x, gk.y);
-  return {c.v[0], c.v[1]};
+  PJ* const pj = Zone(static_cast<int>(zone));
+  if (!zoneInRadians_[static_cast<std::size_t>(zone)]) {
+    const PJ_COORD c = Transform(pj, PJ_INV, gk.x, gk.y);
+    return {c.v[0], c.v[1]};
+  }
+  const PJ_COORD c = Transform(pj, PJ_INV, gk.y, gk.x);
+  return {c.v[1] / kRadiansPerDegree, c.v[0] / kRadiansPerDegree};
 }
 
 }  // namespace vistopa
