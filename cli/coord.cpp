@@ -124,20 +124,26 @@ bool FinishCoordOptions(CoordOptions& options, std::string& problem) {
 
 namespace {
 
+void AppendNumber(double value, const NumberTextSettings& settings, OutputBuffer& out) {
+  char text[kNumberTextRoom];
+  const char* const end = NumberToText(value, settings, text);
+  out.Append(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
 void AppendGeographic(const double* values, std::size_t count, bool dms,
                       const NumberTextSettings& settings, OutputBuffer& out) {
   for (std::size_t i = 0; i < count; ++i) {
     if (i > 0) out.Append('\t');
     if (!dms) {
-      out.Append(NumberToText(values[i], settings));
+      AppendNumber(values[i], settings, out);
       continue;
     }
     const DmsParts parts = DecimalToDms(values[i]);
-    out.Append(NumberToText(parts.degrees, settings));
+    AppendNumber(parts.degrees, settings, out);
     out.Append('\t');
-    out.Append(NumberToText(parts.minutes, settings));
+    AppendNumber(parts.minutes, settings, out);
     out.Append('\t');
-    out.Append(NumberToText(parts.seconds, settings));
+    AppendNumber(parts.seconds, settings, out);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -853,9 +854,55 @@ double ReadOne(std::string_view text, const NumberTextSettings& settings, Coordi
   return c.value;
 }
 
+// The commonest text, two plain decimal numbers, "55.7539 37.6208" or
+// "-33.8688\t151.2093": a sign or none, 1 to 3 digits, ".", digits, then
+// blanks (spaces or tabs) and the second number the same way. For such a
+// text the reader finds two unmarked numbers, so rule 5 makes them a
+// latitude and a longitude of degrees alone, DmsToDecimal(degrees, 0, 0)
+// with the sign of rule 8; no comma, no letter, no mark and no number of 4
+// or more whole digits is in it. This gives the very same reading without
+// the general steps. False for any other text, and for one that fails a
+// check (the reader then says why).
+bool ReadPlainPair(std::string_view text, const NumberTextSettings& settings,
+                   CoordinateReading& reading) {
+  if (settings.decimalSeparator != '.') return false;
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  double values[2];
+  for (int k = 0; k < 2; ++k) {
+    if (k == 1) {
+      const std::size_t blanks = i;
+      while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+      if (i == blanks) return false;
+    }
+    bool negative = false;
+    if (i < n && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    const std::size_t begin = i;
+    while (i < n && IsDigit(text[i])) ++i;
+    if (i == begin || i - begin > 3 || i + 1 >= n || text[i] != '.' || !IsDigit(text[i + 1])) {
+      return false;
+    }
+    for (i += 2; i < n && IsDigit(text[i]);) ++i;
+    double degrees = 0.0;
+    try {
+      degrees = TextToNumber(text.substr(begin, i - begin), settings);
+    } catch (const ConversionError&) {
+      return false;
+    }
+    values[k] = DmsToDecimal(degrees, 0.0, 0.0);
+    if (negative) values[k] = values[k] * -1.0;
+  }
+  if (i != n || !(std::fabs(values[0]) <= 90.0) || !(std::fabs(values[1]) <= 180.0)) return false;
+  reading.count = 2;
+  reading.first = {values[0], CoordinateAxis::kLatitude};
+  reading.second = {values[1], CoordinateAxis::kLongitude};
+  return true;
+}
+
 }  // namespace
 
 CoordinateReading ReadCoordinates(std::string_view text, const NumberTextSettings& settings) {
+  if (CoordinateReading plain; ReadPlainPair(text, settings, plain)) return plain;
   Reader reader(text, settings, kGreedyCommas, false);
   const CoordinateReading reading = reader.Read();
   // Whether another reading of the text is valid too.

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -315,6 +316,19 @@ GridReading ReadGk(std::string_view s, std::size_t i) {
 
 void AppendFixed(std::string& out, double value, int decimals) {
   std::array<char, 64> buffer{};
+  if (decimals == 0 && std::fabs(value) < 0x1p53) {
+    // Whole metres, the common case, without the general formatting: the
+    // nearest whole number, a tie to the even one (the rounding mode is
+    // never changed here), as to_chars rounds; "-0" for a small negative.
+    const double whole = std::nearbyint(value);
+    char* p = buffer.data();
+    if (std::signbit(whole)) *p++ = '-';
+    p = std::to_chars(p, buffer.data() + buffer.size(),
+                      static_cast<std::uint64_t>(std::fabs(whole)))
+            .ptr;
+    out.append(buffer.data(), p);
+    return;
+  }
   const auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                        std::chars_format::fixed, decimals);
   if (ec != std::errc()) throw GridError("a grid position out of range");
@@ -514,10 +528,17 @@ PJ* Sk42::Shift() {
     const std::string_view steps = definition != nullptr ? definition : "";
     if (steps.size() > kDegreesIn.size() + kDegreesOut.size() && steps.starts_with(kDegreesIn) &&
         steps.ends_with(kDegreesOut)) {
-      const std::string inner =
-          "+proj=pipeline " +
-          std::string(steps.substr(kDegreesIn.size(),
-                                   steps.size() - kDegreesIn.size() - kDegreesOut.size()));
+      std::string_view work =
+          steps.substr(kDegreesIn.size(), steps.size() - kDegreesIn.size() - kDegreesOut.size());
+      // The steps that keep the height aside and put it back change no
+      // latitude or longitude, and no height is read: they go too.
+      constexpr std::string_view kPush = "+step +proj=push +v_3 ";
+      constexpr std::string_view kPop = " +step +proj=pop +v_3";
+      if (work.size() > kPush.size() + kPop.size() && work.starts_with(kPush) &&
+          work.ends_with(kPop)) {
+        work = work.substr(kPush.size(), work.size() - kPush.size() - kPop.size());
+      }
+      const std::string inner = "+proj=pipeline " + std::string(work);
       shift_ = proj_create(Context(), inner.c_str());
     }
     if (shift_ != nullptr) {
@@ -537,8 +558,35 @@ PJ* Sk42::Zone(int zone) {
     // operation is the zone's projection.
     const std::string target =
         "EPSG:284" + std::string(zone < 10 ? "0" : "") + std::to_string(zone);
-    pj = proj_create_crs_to_crs(Context(), "EPSG:4284", target.c_str(), nullptr);
-    if (pj == nullptr) throw GridError("PROJ has no " + target + "; is proj-data installed?");
+    PJ* const operation = proj_create_crs_to_crs(Context(), "EPSG:4284", target.c_str(), nullptr);
+    if (operation == nullptr) {
+      throw GridError("PROJ has no " + target + "; is proj-data installed?");
+    }
+    // As for the shift: its definition is the projection step between
+    // degrees in latitude, longitude order and metres in northing, easting
+    // order. The projection alone, on radians with the order handled here,
+    // gives the same result with less work per point.
+    constexpr std::string_view kDegreesIn =
+        "+proj=pipeline +step +proj=axisswap +order=2,1 "
+        "+step +proj=unitconvert +xy_in=deg +xy_out=rad +step +proj=tmerc ";
+    constexpr std::string_view kOrderOut = " +step +proj=axisswap +order=2,1";
+    const char* definition = proj_as_proj_string(Context(), operation, PJ_PROJ_5, nullptr);
+    const std::string_view steps = definition != nullptr ? definition : "";
+    if (steps.size() > kDegreesIn.size() + kOrderOut.size() && steps.starts_with(kDegreesIn) &&
+        steps.ends_with(kOrderOut) &&
+        steps.find("+step", kDegreesIn.size()) == steps.size() - kOrderOut.size() + 1) {
+      const std::string projection =
+          "+proj=tmerc " +
+          std::string(
+              steps.substr(kDegreesIn.size(), steps.size() - kDegreesIn.size() - kOrderOut.size()));
+      pj = proj_create(Context(), projection.c_str());
+    }
+    if (pj != nullptr) {
+      zoneInRadians_.at(static_cast<std::size_t>(zone)) = true;
+      proj_destroy(operation);
+    } else {
+      pj = operation;
+    }
   }
   return pj;
 }
@@ -557,6 +605,10 @@ PJ_COORD Transform(PJ* pj, PJ_DIRECTION direction, double a, double b) {
   return out;
 }
 
+// PROJ's own factor for degrees (unitconvert's "deg"): degrees are
+// multiplied by it on the way in and divided by it on the way out.
+constexpr double kRadiansPerDegree = 0.017453292519943296;
+
 void CheckLatLon(GeoPoint p) {
   if (!(std::fabs(p.latitude) <= 90) || !(std::fabs(p.longitude) <= 360)) {
     throw GridError("a position beyond the globe");
@@ -573,8 +625,6 @@ GeoPoint Sk42::ShiftPoint(GeoPoint p, int direction) {
     const PJ_COORD c = Transform(shift, pjDirection, p.latitude, p.longitude);
     return {c.v[0], c.v[1]};
   }
-  // PROJ's own factor for degrees (unitconvert's "deg").
-  constexpr double kRadiansPerDegree = 0.017453292519943296;
   const PJ_COORD c = Transform(shift, pjDirection, p.longitude * kRadiansPerDegree,
                                p.latitude * kRadiansPerDegree);
   return {c.v[1] / kRadiansPerDegree, c.v[0] / kRadiansPerDegree};
@@ -596,23 +646,38 @@ int Sk42::GkZone(double longitude) {
 
 GkPoint Sk42::ToGk(GeoPoint sk42) {
   CheckLatLon(sk42);
-  const PJ_COORD c = Transform(Zone(GkZone(sk42.longitude)), PJ_FWD, sk42.latitude, sk42.longitude);
-  return {c.v[0], c.v[1]};
+  const int zone = GkZone(sk42.longitude);
+  PJ* const pj = Zone(zone);
+  if (!zoneInRadians_[static_cast<std::size_t>(zone)]) {
+    const PJ_COORD c = Transform(pj, PJ_FWD, sk42.latitude, sk42.longitude);
+    return {c.v[0], c.v[1]};
+  }
+  const PJ_COORD c =
+      Transform(pj, PJ_FWD, sk42.longitude * kRadiansPerDegree, sk42.latitude * kRadiansPerDegree);
+  return {c.v[1], c.v[0]};
 }
 
 GeoPoint Sk42::FromGk(const GkPoint& gk) {
   const double zone = std::floor(gk.y / 1e6);
   if (!(zone >= kGkFirstZone && zone <= kGkLastZone)) throw GridError("no such Gauss-Krüger zone");
-  const PJ_COORD c = Transform(Zone(static_cast<int>(zone)), PJ_INV, gk.x, gk.y);
+  PJ* const pj = Zone(static_cast<int>(zone));
+  GeoPoint point;
+  if (!zoneInRadians_[static_cast<std::size_t>(zone)]) {
+    const PJ_COORD c = Transform(pj, PJ_INV, gk.x, gk.y);
+    point = {c.v[0], c.v[1]};
+  } else {
+    const PJ_COORD c = Transform(pj, PJ_INV, gk.y, gk.x);
+    point = {c.v[1] / kRadiansPerDegree, c.v[0] / kRadiansPerDegree};
+  }
   // Maps show a neighbouring zone's grid up to 2° beyond a zone's edge; a
   // point farther out is no position written in that zone (X and Y swapped,
   // or a wrong zone), however far the projection reaches.
   const double central = zone * 6 - 3;
-  if (std::fabs(std::remainder(c.v[1] - central, 360.0)) > kGkMaxFromCentral) {
+  if (std::fabs(std::remainder(point.longitude - central, 360.0)) > kGkMaxFromCentral) {
     throw GridError("more than 3° outside Gauss-Krüger zone " +
                     std::to_string(static_cast<int>(zone)) + " (X and Y swapped?)");
   }
-  return {c.v[0], c.v[1]};
+  return point;
 }
 
 }  // namespace vistopa

@@ -119,8 +119,9 @@ class Sk42 {
  private:
   pj_ctx* context_ = nullptr;
   PJconsts* shift_ = nullptr;
-  bool shiftInRadians_ = false;        // shift_ is EPSG:5044's steps on radians, longitude first
-  std::array<PJconsts*, 33> zones_{};  // by zone number; 4 to 32 are used
+  bool shiftInRadians_ = false;           // shift_ is EPSG:5044's steps on radians, longitude first
+  std::array<PJconsts*, 33> zones_{};     // by zone number; 4 to 32 are used
+  std::array<bool, 33> zoneInRadians_{};  // the zone is its projection step alone, on radians
 
   pj_ctx* Context();
   PJconsts* Shift();

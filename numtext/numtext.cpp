@@ -367,7 +367,7 @@ DigitString GenerateDigits(double x, DigitMode mode) {
 // Room for the longest text: the fixed form has a sign, at most 16 digits
 // before the "." (more go to the scientific form) and 15 decimals; the
 // scientific form a sign, 16 digits, ".", "E-" and three exponent digits.
-constexpr std::size_t kTextRoom = 48;
+constexpr std::size_t kTextRoom = kNumberTextRoom;
 
 // Writes the scientific form; returns the end of the text.
 char* ScientificForm(const DigitString& s, bool negative, char* out) {
@@ -432,14 +432,19 @@ char* FixedForm(const DigitString& s, bool negative, char* out) {
   return out;
 }
 
-std::string Finish(const char* text, const char* end, const NumberTextSettings& settings) {
-  std::string result(text, end);
+// The decimal separator of the settings in place of "."; returns the end.
+char* Finish(char* text, char* end, const NumberTextSettings& settings) {
   if (settings.decimalSeparator != '.') {
-    for (char& ch : result) {
-      if (ch == '.') ch = settings.decimalSeparator;
+    for (char* ch = text; ch != end; ++ch) {
+      if (*ch == '.') *ch = settings.decimalSeparator;
     }
   }
-  return result;
+  return end;
+}
+
+char* Copy(std::string_view what, char* out) {
+  std::memcpy(out, what.data(), what.size());
+  return out + what.size();
 }
 
 }  // namespace
@@ -512,13 +517,12 @@ double TextToNumber(std::string_view text, const NumberTextSettings& settings) {
   return value;
 }
 
-std::string NumberToText(double value, const NumberTextSettings& settings) {
-  if (std::isnan(value)) return "Nan";
-  if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
+char* NumberToText(double value, const NumberTextSettings& settings, char* text) {
+  if (std::isnan(value)) return Copy("Nan", text);
+  if (std::isinf(value)) return Copy(value > 0 ? "+Inf" : "-Inf", text);
 
   const double magnitude = std::fabs(value);
   const bool negative = std::signbit(value);
-  char text[kTextRoom];
 
   // Whole numbers below 2^31 (every degree and minute the converter shows)
   // come out as their plain digits. For them each y(i) of the integer walk
@@ -529,8 +533,7 @@ std::string NumberToText(double value, const NumberTextSettings& settings) {
   if (magnitude < kWholeFastPathLimit && magnitude == WholePart(magnitude)) {
     char* p = text;
     if (negative) *p++ = '-';
-    p = std::to_chars(p, text + kTextRoom, static_cast<std::uint32_t>(magnitude)).ptr;
-    return std::string(text, p);
+    return std::to_chars(p, text + kTextRoom, static_cast<std::uint32_t>(magnitude)).ptr;
   }
 
   if (value != 0.0 && magnitude < kFixedFormLimit) {
@@ -547,12 +550,17 @@ std::string NumberToText(double value, const NumberTextSettings& settings) {
       (digits.exponent >= 0 ? static_cast<std::size_t>(digits.exponent) + 2 : 2);
   if (pointPosition > 16) return Finish(text, ScientificForm(digits, negative, text), settings);
 
-  const char* end = FixedForm(digits, negative, text);
+  char* end = FixedForm(digits, negative, text);
   const std::size_t limit = negative ? 17 : 16;
   if (static_cast<std::size_t>(end - text) > limit && pointPosition < limit) end = text + limit;
   while (end > text && end[-1] == '0') --end;
   if (end > text && end[-1] == '.') --end;
   return Finish(text, end, settings);
+}
+
+std::string NumberToText(double value, const NumberTextSettings& settings) {
+  char text[kNumberTextRoom];
+  return std::string(text, NumberToText(value, settings, text));
 }
 
 }  // namespace vistopa

@@ -8,6 +8,7 @@
 // (The worked examples of both functions are listed below the declarations.)
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -47,6 +48,11 @@ double TextToNumber(std::string_view text, const NumberTextSettings& settings);
 
 // Formats a number as the result fields show it. Accepts every double.
 std::string NumberToText(double value, const NumberTextSettings& settings);
+
+// The same text written to out, which must have room for kNumberTextRoom
+// bytes (no NUL is written); returns the end of the text.
+constexpr std::size_t kNumberTextRoom = 48;
+char* NumberToText(double value, const NumberTextSettings& settings, char* out);
 
 }  // namespace vistopa
 
