@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -250,6 +253,54 @@ TEST(Arithmetic, SameDoubleAsTheConverter) {
     EXPECT_EQ(NumberToText(r.first.value, kWindow),
               NumberToText(DmsToDecimal(row.d, row.m, row.s), kWindow));
     EXPECT_EQ(r.first.value, DmsToDecimal(row.d, row.m, row.s));
+  }
+}
+
+// Two plain decimals ("55.7539 37.6208") take a shorter way through the
+// reader; a leading blank, which never counts, sends the same text the
+// general way. Both must give the very same doubles, or both refuse it.
+TEST(Arithmetic, PlainPairsReadAsTheGeneralReaderReadsThem) {
+  std::vector<std::string> texts = {
+      "55.7539 37.6208", "-33.8688\t151.2093", "+0.0 -0.0",    "90.0 180.0",
+      "90.01 1.0",       "1.5 180.000001",     "-90.0 -180.0", "1.5  2.5",
+      "999.9 1.0",       "1.5 2.5 3.5",        "1.5 2.",       "1.5"};
+  std::uint64_t state = 12345;
+  auto next = [&state](std::uint64_t bound) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return (state >> 33) % bound;
+  };
+  for (int k = 0; k < 20000; ++k) {
+    std::string text;
+    for (int axis = 0; axis < 2; ++axis) {
+      if (axis == 1) text += next(2) ? " " : "\t";
+      if (const auto sign = next(3); sign != 0) text += sign == 1 ? '-' : '+';
+      text += std::to_string(next(axis == 0 ? 100 : 200));
+      text += '.';
+      for (auto digits = 1 + next(17); digits > 0; --digits)
+        text += static_cast<char>('0' + next(10));
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::optional<CoordinateReading> plain, general;
+    try {
+      plain = ReadCoordinates(text, kWindow);
+    } catch (const CoordinateError&) {
+    }
+    try {
+      general = ReadCoordinates(" " + text, kWindow);
+    } catch (const CoordinateError&) {
+    }
+    ASSERT_EQ(plain.has_value(), general.has_value());
+    if (!plain) continue;
+    ASSERT_EQ(plain->count, general->count);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(plain->first.value),
+              std::bit_cast<std::uint64_t>(general->first.value));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(plain->second.value),
+              std::bit_cast<std::uint64_t>(general->second.value));
+    EXPECT_EQ(plain->first.axis, general->first.axis);
+    EXPECT_EQ(plain->second.axis, general->second.axis);
   }
 }
 
