@@ -36,12 +36,10 @@ std::string Describe(std::string_view text, const NumberTextSettings& settings =
     };
     return r.count == 2 ? one(r.first) + " " + one(r.second) : one(r.first);
   } catch (const CoordinateError& e) {
-    const std::string message = e.what();
-    const std::string tail = " in \"" + std::string(text) + "\"";
-    EXPECT_TRUE(message.size() > tail.size() &&
-                message.compare(message.size() - tail.size(), tail.size(), tail) == 0)
-        << "the message does not name the text: " << message;
-    return "error: " + message.substr(0, message.size() - tail.size());
+    const std::string result = test_examples::ErrorExample(e.what(), text);
+    EXPECT_NE(result, "error: " + std::string(e.what()))
+        << "the message does not name the text: " << e.what();
+    return result;
   }
 }
 

@@ -65,13 +65,7 @@ std::string Describe(const std::string& text, Sk42& sk42) {
     }
     return "?";
   } catch (const GridError& e) {
-    const std::string message = e.message();
-    const std::string tail = " in \"" + text + "\"";
-    if (message.size() > tail.size() &&
-        message.compare(message.size() - tail.size(), tail.size(), tail) == 0) {
-      return "error: " + message.substr(0, message.size() - tail.size());
-    }
-    return "error: " + message;
+    return test_examples::ErrorExample(e.message(), text);
   }
 }
 

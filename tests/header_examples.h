@@ -26,6 +26,15 @@ inline std::string NormalisedExample(std::string_view line) {
   return TrimBlanks(line.substr(0, arrow)) + " -> " + TrimBlanks(line.substr(arrow + 4));
 }
 
+// An error as the examples write it: "error: <problem>" for the message
+// "<problem> in "<text>"" that names the text it was raised for; any other
+// message is kept whole after "error: ".
+inline std::string ErrorExample(std::string_view message, std::string_view text) {
+  const std::string tail = " in \"" + std::string(text) + "\"";
+  if (message.size() > tail.size() && message.ends_with(tail)) message.remove_suffix(tail.size());
+  return "error: " + std::string(message);
+}
+
 // The example block of the header at path, each line without its "// " and
 // normalised. A line of the block that is no comment is a failure.
 inline std::vector<std::string> DocumentedExamples(const char* path) {
