@@ -7,7 +7,7 @@
 #include <string>
 
 #include "convert/convert.h"
-#include "coords/coords.h"
+#include "errors/error.h"
 
 namespace vistopa::cli {
 namespace {

@@ -208,11 +208,14 @@ void ConvertCoord(std::string_view text, const CoordOptions& options,
   const bool keepGrid = (grid.system == GridSystem::kUtm || grid.system == GridSystem::kMgrs) &&
                         (options.to == CoordForm::kUtm || options.to == CoordForm::kMgrs);
   try {
+    if (keepGrid) {
+      out.Append(options.to == CoordForm::kUtm ? UtmTextInZone(grid.utm, options.gridDecimals)
+                                               : MgrsTextInZone(grid.utm, options.mgrsPairs));
+      return;
+    }
     GeoPoint point;
     Datum datum = Datum::kWgs84;
-    if (keepGrid) {
-      // written from grid.utm below
-    } else if (isGeographic) {
+    if (isGeographic) {
       point = {geographic.first.value, geographic.second.value};
       datum = options.from;
     } else if (grid.system == GridSystem::kGaussKruger) {
@@ -230,17 +233,9 @@ void ConvertCoord(std::string_view text, const CoordOptions& options,
         break;
       }
       case CoordForm::kUtm:
-        if (keepGrid) {
-          out.Append(UtmTextInZone(grid.utm, options.gridDecimals));
-          break;
-        }
         out.Append(UtmText(InDatum(point, datum, Datum::kWgs84, sk42), options.gridDecimals));
         break;
       case CoordForm::kMgrs:
-        if (keepGrid) {
-          out.Append(MgrsTextInZone(grid.utm, options.mgrsPairs));
-          break;
-        }
         out.Append(MgrsText(InDatum(point, datum, Datum::kWgs84, sk42), options.mgrsPairs));
         break;
       case CoordForm::kGk:

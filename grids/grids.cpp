@@ -250,12 +250,9 @@ GridReading ReadMgrs(std::string_view s, std::size_t i, std::string_view prefix)
   GridReading reading;
   reading.system = GridSystem::kMgrs;
   int precision = 0;
-  try {
-    GeographicLib::MGRS::Reverse(compact, reading.utm.zone, reading.utm.north, reading.utm.easting,
-                                 reading.utm.northing, precision, true);
-  } catch (const GeographicLib::GeographicErr& e) {
-    throw GridError(e.what(), s);
-  }
+  // An unknown square or band throws GeographicErr; ReadGridText makes it a GridError.
+  GeographicLib::MGRS::Reverse(compact, reading.utm.zone, reading.utm.north, reading.utm.easting,
+                               reading.utm.northing, precision, true);
   return reading;
 }
 
@@ -388,7 +385,9 @@ GridReading ReadGrid(std::string_view text) {
 GridReading ReadGridText(std::string_view text) {
   try {
     return ReadGrid(text);
-  } catch (const GeographicLib::GeographicErr& e) {  // a check of ours that missed a case
+  } catch (const GeographicLib::GeographicErr& e) {
+    // MGRS::Reverse on a square or band it does not know, or a check of ours
+    // that missed a case.
     throw GridError(e.what(), text);
   }
 }
