@@ -4,6 +4,19 @@
 set -uo pipefail
 source "$(dirname "$0")/case_script.sh"
 
+# Lists a Pulkovo 1942 file whose first waypoint LINE holds a comma in its
+# WHAT, then a plain waypoint: the first gives the ERROR line PROBLEM in its
+# place, the second is listed, exit status 1.
+check_pulkovo_comma_line() {
+  local what=$1 line=$2 problem=$3 got rc want
+  printf 'OziExplorer Waypoint File Version 1.1\r\nPulkovo 1942\r\nReserved 2\r\nmagellan\r\n%s\r\n2,2,  55.0,  37.0,0,  0, 0, 3,         0,     65535,d, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n' "$line" > comma.wpt
+  got=$("$cli" list comma.wpt)
+  rc=$?
+  want="ERROR: comma.wpt: line 5: $problem"$'\n2\t54.999944525\t36.998114336\td'
+  [ "$rc" -eq 1 ] && [ "$got" = "$want" ] ||
+    fail "list of a Pulkovo 1942 $what with a comma: exit status $rc, $(printf %q "$got")"
+}
+
 case "$case_name" in
   format_rejected_crlf_line_end)
     # Every subcommand drops one line end, LF or CR LF, the same way: the
@@ -83,24 +96,18 @@ case "$case_name" in
     # A Pulkovo 1942 line in wpt's layout with a comma in its number was read
     # by that layout (55.0 37.0, exit 0), while OziExplorer and GPSBabel split
     # it at every comma and read 10 20. Such a line is an error in its place.
-    printf 'OziExplorer Waypoint File Version 1.1\r\nPulkovo 1942\r\nReserved 2\r\nmagellan\r\n10,20,10,20,  55.0,  37.0,0,  0, 0, 3,         0,     65535,d, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n2,2,  55.0,  37.0,0,  0, 0, 3,         0,     65535,d, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n' > comma.wpt
-    got=$("$cli" list comma.wpt)
-    rc=$?
-    want=$'ERROR: comma.wpt: line 5: number "10,20" holds a comma: the latitude and longitude fields are ambiguous\n2\t54.999944525\t36.998114336\td'
-    [ "$rc" -eq 1 ] && [ "$got" = "$want" ] ||
-      fail "list of a Pulkovo 1942 number with a comma: exit status $rc, $(printf %q "$got")"
+    check_pulkovo_comma_line number \
+      '10,20,10,20,  55.0,  37.0,0,  0, 0, 3,         0,     65535,d, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,' \
+      'number "10,20" holds a comma: the latitude and longitude fields are ambiguous'
     ;;
 
   pulkovo_description_with_comma_read_by_own_layout)
     # The same for a comma in the description: wpt's layout read "Most, river"
     # with exit 0, OziExplorer and GPSBabel read "Most" (and take " river" as
     # the next field). A file in another datum is not wpt's: an error in place.
-    printf 'OziExplorer Waypoint File Version 1.1\r\nPulkovo 1942\r\nReserved 2\r\nmagellan\r\n1,1,  55.0,  37.0,0,  0, 0, 3,         0,     65535,Most, river, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n2,2,  55.0,  37.0,0,  0, 0, 3,         0,     65535,d, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n' > comma.wpt
-    got=$("$cli" list comma.wpt)
-    rc=$?
-    want=$'ERROR: comma.wpt: line 5: description "Most, river" holds a comma: OziExplorer ends the description there\n2\t54.999944525\t36.998114336\td'
-    [ "$rc" -eq 1 ] && [ "$got" = "$want" ] ||
-      fail "list of a Pulkovo 1942 description with a comma: exit status $rc, $(printf %q "$got")"
+    check_pulkovo_comma_line description \
+      '1,1,  55.0,  37.0,0,  0, 0, 3,         0,     65535,Most, river, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,' \
+      'description "Most, river" holds a comma: OziExplorer ends the description there'
     ;;
 
   coord_second_operand_usage_error)

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -117,10 +116,7 @@ bool Lister::List(std::string_view name, std::string bytes, Encoding encoding) {
     try {
       bytes = Cp1251ToUtf8(bytes);
     } catch (const EncodingError& e) {
-      const auto before = std::string_view(bytes).substr(0, e.offset);
-      return Error(name,
-                   1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')),
-                   e.what());
+      return Error(name, LineNumberAt(bytes, e.offset), e.what());
     }
   }
   std::string_view text = bytes;

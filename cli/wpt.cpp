@@ -253,11 +253,9 @@ int RunWptCommand(std::span<const std::string_view> operands) {
   } catch (const EncodingError& e) {
     // The file's header has four lines; the waypoint of input line N is on
     // line N + 4.
-    const std::string_view before = std::string_view(list.Text()).substr(0, e.offset);
-    const auto lineOfFile =
-        static_cast<unsigned long>(std::count(before.begin(), before.end(), '\n'));
-    ReportError("line " + std::to_string(lineOfFile - WaypointFileHeader.size() + 1) + ": " +
-                e.what());
+    ReportError("line " +
+                std::to_string(LineNumberAt(list.Text(), e.offset) - WaypointFileHeader.size()) +
+                ": " + e.what());
     return 1;
   }
 }

@@ -15,6 +15,11 @@ namespace vistopa {
 EncodingError::EncodingError(std::size_t at, std::string_view bytes, std::string_view message)
     : std::runtime_error(std::string(message)), offset(at), character(bytes) {}
 
+std::size_t LineNumberAt(std::string_view text, std::size_t offset) {
+  const std::string_view before = text.substr(0, offset);
+  return 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+}
+
 namespace {
 
 class Iconv {
@@ -101,9 +106,7 @@ EncodingGuess GuessEncoding(std::string_view bytes) {
   for (std::size_t start = 0; start < bytes.size();) {
     const std::size_t lf = std::min(bytes.find('\n', start), bytes.size());
     if (ReadsAsUtf8(bytes.substr(start, lf - start))) {
-      const std::string_view before = bytes.substr(0, valid);
-      return {EncodingGuess::Kind::kDamagedUtf8,
-              1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'))};
+      return {EncodingGuess::Kind::kDamagedUtf8, LineNumberAt(bytes, valid)};
     }
     start = lf + 1;
   }

@@ -18,6 +18,10 @@ class EncodingError : public std::runtime_error {
   std::string character;
 };
 
+// The line (from 1, lines cut at LF) of text that holds the byte at offset:
+// where an EncodingError or a guess points to, for a message.
+std::size_t LineNumberAt(std::string_view text, std::size_t offset);
+
 // Valid UTF-8 to cp1251. Throws EncodingError for the first character that
 // cp1251 has no byte for; its message is
 //   "<character>" (U+XXXX) cannot be written in cp1251

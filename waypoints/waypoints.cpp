@@ -90,48 +90,31 @@ bool ReadOwnLayout(std::string_view line, WaypointEntry& entry) {
       right = i + k;
     }
   }
-  // The number is written twice: N,N,  latitude,  longitude. For a number
-  // of `length` bytes, where the longitude's ",  " is found (npos: no split).
-  std::size_t coordinateSplit = 0;  // the last ",  " found
-  bool searched = false;
-  const auto splitFor = [&](std::size_t length) -> std::size_t {
-    if (line.substr(length, kAfterNumber.size()) != kAfterNumber) return std::string_view::npos;
-    if (length > 0 && repeat[length + kAfterNumber.size()] < length) return std::string_view::npos;
+  // The number is written twice: N,N,  latitude,  longitude. The latitude
+  // ends at the first ",  " after it; a longer number starts its latitude
+  // later, so the shortest number that fits ends the longitude's ",  " (and
+  // so finds the description marker) first.
+  const std::size_t shortest = kBeforeCoordinate.size() + kBeforeCoordinate.size() + 1;
+  for (std::size_t length = 0; 2 * length + shortest <= size; ++length) {
+    if (line.substr(length, kAfterNumber.size()) != kAfterNumber) continue;
+    if (length > 0 && repeat[length + kAfterNumber.size()] < length) continue;
     if (line.substr(2 * length + kAfterNumber.size(), kBeforeCoordinate.size()) !=
         kBeforeCoordinate) {
-      return std::string_view::npos;
+      continue;
     }
     const std::size_t latitude = 2 * length + kAfterNumber.size() + kBeforeCoordinate.size();
-    if (!searched || coordinateSplit < latitude) {  // latitude only grows
-      coordinateSplit = line.find(kBeforeCoordinate, latitude);
-      searched = true;
-    }
-    return coordinateSplit;
-  };
-  const std::size_t shortest = kBeforeCoordinate.size() + kBeforeCoordinate.size() + 1;
-  std::size_t firstEnd = std::string_view::npos;  // the least end of ",  " longitude
-  for (std::size_t length = 0; 2 * length + shortest <= size; ++length) {
-    const std::size_t split = splitFor(length);
-    if (split != std::string_view::npos) {
-      firstEnd = std::min(firstEnd, split + kBeforeCoordinate.size());
-    }
-  }
-  if (firstEnd == std::string_view::npos) return false;
-  const std::size_t middle = line.find(kBeforeDescription, firstEnd);
-  if (middle == std::string_view::npos) return false;
-  searched = false;
-  for (std::size_t length = 0; 2 * length + shortest <= size; ++length) {
-    const std::size_t split = splitFor(length);
-    if (split == std::string_view::npos || split + kBeforeCoordinate.size() > middle) continue;
-    const std::size_t latitude = 2 * length + kAfterNumber.size() + kBeforeCoordinate.size();
+    const std::size_t split = line.find(kBeforeCoordinate, latitude);
+    if (split == std::string_view::npos) return false;
+    const std::size_t longitude = split + kBeforeCoordinate.size();
+    const std::size_t middle = line.find(kBeforeDescription, longitude);
+    if (middle == std::string_view::npos) return false;
     entry.PointNumber.assign(line.substr(0, length));
     entry.Latitude.assign(line.substr(latitude, split - latitude));
-    entry.Longitude.assign(
-        line.substr(split + kBeforeCoordinate.size(), middle - split - kBeforeCoordinate.size()));
+    entry.Longitude.assign(line.substr(longitude, middle - longitude));
     entry.Description.assign(line.substr(middle + kBeforeDescription.size()));
     return true;
   }
-  return false;  // not reached: the first pass found a number for this middle
+  return false;
 }
 
 std::string_view WithoutLeadingBlanks(std::string_view text) {
