@@ -186,7 +186,7 @@ bool Lister::List(std::string_view name, std::string bytes, Encoding encoding) {
 
 int RunListCommand(std::span<const std::string_view> operands) {
   Encoding encoding = Encoding::kDetect;
-  bool encodingGiven = false;
+  std::optional<std::string> encodingName;
   std::vector<std::string_view> files;
   bool options = true;
   for (std::size_t i = 0; i < operands.size(); ++i) {
@@ -197,18 +197,9 @@ int RunListCommand(std::span<const std::string_view> operands) {
       if (operands.size() > 1) return UsageError("list", "--help takes no other operands");
       return PrintCommandHelp("list");
     } else if (options && operand == "--encoding") {
-      if (encodingGiven) return UsageError("list", "--encoding given twice");
-      if (i + 1 == operands.size()) return UsageError("list", "--encoding needs a value");
-      const std::string_view value = operands[++i];
-      if (value == "utf-8") {
-        encoding = Encoding::kUtf8;
-      } else if (value == "cp1251") {
-        encoding = Encoding::kCp1251;
-      } else {
-        return UsageError("list",
-                          "--encoding takes utf-8 or cp1251, not \"" + std::string(value) + "\"");
-      }
-      encodingGiven = true;
+      if (const auto problem = TakeOptionValue(operands, i, encodingName, {"utf-8", "cp1251"}))
+        return UsageError("list", *problem);
+      encoding = *encodingName == "utf-8" ? Encoding::kUtf8 : Encoding::kCp1251;
     } else if (options && operand.size() > 1 && operand.front() == '-') {
       return UsageError("list", "unknown option \"" + std::string(operand) + "\"");
     } else {

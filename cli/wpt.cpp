@@ -58,25 +58,6 @@ void Report(std::string_view line) {
 
 void ReportError(std::string_view message) { Report("ERROR: " + std::string(message)); }
 
-// Takes the value of an option that may be given once; an error text when it
-// cannot.
-std::optional<std::string> TakeValue(std::span<const std::string_view> operands, std::size_t& i,
-                                     std::optional<std::string>& value,
-                                     std::initializer_list<std::string_view> allowed) {
-  const std::string option(operands[i]);
-  if (value) return option + " given twice";
-  if (i + 1 == operands.size()) return option + " needs a value";
-  const std::string_view given = operands[++i];
-  if (allowed.size() > 0 && std::find(allowed.begin(), allowed.end(), given) == allowed.end()) {
-    std::string names;
-    for (const std::string_view name : allowed)
-      names += (names.empty() ? "" : " or ") + std::string(name);
-    return option + " takes " + names + ", not \"" + std::string(given) + "\"";
-  }
-  value = std::string(given);
-  return std::nullopt;
-}
-
 // Parses the operands; an error text when they make no sense.
 std::optional<std::string> ParseOptions(std::span<const std::string_view> operands,
                                         WptOptions& options) {
@@ -90,9 +71,9 @@ std::optional<std::string> ParseOptions(std::span<const std::string_view> operan
       if (i + 1 == operands.size()) return "-o needs a file name";
       options.outputFile = std::string(operands[++i]);
     } else if (operand == "--encoding") {
-      problem = TakeValue(operands, i, options.encoding, {"utf-8", "cp1251"});
+      problem = TakeOptionValue(operands, i, options.encoding, {"utf-8", "cp1251"});
     } else if (operand == "--format") {
-      problem = TakeValue(operands, i, options.format, {"ozi", "gpx"});
+      problem = TakeOptionValue(operands, i, options.format, {"ozi", "gpx"});
     } else {
       return "unexpected operand \"" + std::string(operand) + "\"";
     }

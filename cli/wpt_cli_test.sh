@@ -126,6 +126,17 @@ case "$case_name" in
       grep -q 'wpt .*\[-o FILE\]' err.txt || fail "wpt $args: no usage on standard error"
     done
     [ -z "$(ls -A | grep -v -e '^out.txt$' -e '^err.txt$')" ] || fail "files written: $(ls -A)"
+    # wpt and list say the same of their --encoding.
+    for command in wpt list; do
+      for args in "--encoding:needs a value" "--encoding x:takes utf-8 or cp1251, not \"x\"" \
+        "--encoding cp1251 --encoding utf-8:given twice"; do
+        # shellcheck disable=SC2086
+        "$cli" $command ${args%%:*} < /dev/null > out.txt 2> err.txt
+        expect_status 2 $? "$command ${args%%:*}"
+        [ "$(head -n 1 err.txt)" = "vistopa-cli: $command: --encoding ${args#*:}" ] ||
+          fail "$command ${args%%:*}: $(head -n 1 err.txt)"
+      done
+    done
     "$cli" wpt --help > out.txt
     expect_status 0 $? "wpt --help"
     grep -q 'wpt .*\[-o FILE\]' out.txt || fail "wpt --help: no usage"
