@@ -31,11 +31,15 @@ bool AppendTo(const std::string& folder, std::string_view line) {
   const std::string path = folder + '/' + DiagnosticLogName;
   // Whether this append makes the log: then its name, too, must reach the
   // disk, which a flush of the file alone does not promise. (Should another
-  // process make it in between, that process flushes the folder.)
-  struct stat before {};
-  const bool created = ::stat(path.c_str(), &before) != 0 && errno == ENOENT;
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  // process make it in between, that process flushes the folder.) An existing
+  // log is opened by the first call alone.
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = ::open(path.c_str(), kFlags);
+  bool created = false;
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.c_str(), kFlags | O_CREAT, 0644);
+    created = fd >= 0;
+  }
   if (fd < 0) return false;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
