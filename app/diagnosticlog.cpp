@@ -14,15 +14,6 @@
 namespace vistopa {
 namespace {
 
-// Flushes a folder, so that a new name in it lasts. A file system that
-// cannot flush a folder still has the name.
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // Appends to the log in folder when it is a regular file (or can be made
 // one). The open never waits: a FIFO, a device or a socket in the log's place
 // counts as a log that cannot be written here.
@@ -53,7 +44,7 @@ bool AppendTo(const std::string& folder, std::string_view line) {
   // most the line being written, and never keeps a later line while losing
   // an earlier one. A file system that cannot flush still has the line.
   if (written) ::fdatasync(fd);
-  if (written && created) SyncFolder(folder);
+  if (written && created) SyncFolder(folder);  // a folder that cannot be flushed still has the name
   const bool closed = ::close(fd) == 0;
   return written && closed;
 }
