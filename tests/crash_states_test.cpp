@@ -422,7 +422,7 @@ TEST_F(CrashStates, NoStateOfARealSaveBreaksARule) {
   };
   std::cout << "| protocol | model | calls recorded / on the folder | states | broken |\n";
   for (const auto& protocol : protocols) {
-    for (const auto& entry : fs::directory_iterator(Work())) fs::remove_all(entry.path());
+    test_files::EmptyFolder(Work());
     const Recording run = protocol.record(*this);
     for (const Model model : kModels) {
       SCOPED_TRACE(std::string(protocol.name) + ", " + crash::ModelName(model));
@@ -513,7 +513,7 @@ TEST_F(CrashStates, TheWeakModelKeepsALaterSectorOfAWriteWithoutAnEarlierOne) {
 // that passes whatever it is given.
 TEST_F(CrashStates, EveryRuleRejectsAHandMadeWrongState) {
   const auto fresh = [this] {
-    for (const auto& entry : fs::directory_iterator(Work())) fs::remove_all(entry.path());
+    test_files::EmptyFolder(Work());
   };
   const Recording first = DiaryClose(Diary::FirstClose);
   fresh();
@@ -598,7 +598,7 @@ TEST_F(CrashStates, EveryRuleRejectsAHandMadeWrongState) {
   };
   for (const auto& w : wrong) {
     SCOPED_TRACE(w.rule);
-    for (const auto& entry : fs::directory_iterator(Scratch())) fs::remove_all(entry.path());
+    test_files::EmptyFolder(Scratch());
     for (const auto& [name, content] : w.files) WriteBytes(Scratch() / name, content);
     crash::State state;
     state.files = w.files;
@@ -666,7 +666,7 @@ TEST_F(CrashStates, EveryPlantedFaultIsFound) {
   };
   std::cout << "| planted fault | model | calls recorded / on the folder | states | broken |\n";
   for (const auto& p : planted) {
-    for (const auto& entry : fs::directory_iterator(Work())) fs::remove_all(entry.path());
+    test_files::EmptyFolder(Work());
     const Recording run = p.record(*this, p.faults);
     for (const Model model : kModels) {
       SCOPED_TRACE(std::string(p.name) + ", " + crash::ModelName(model));

@@ -37,6 +37,11 @@ inline void WriteBytes(const fs::path& path, std::string_view bytes) {
   ASSERT_TRUE(out.good()) << path;
 }
 
+// Removes everything in a folder, keeping the folder.
+inline void EmptyFolder(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+}
+
 // The names in a folder, sorted.
 inline std::vector<std::string> Entries(const fs::path& folder) {
   std::vector<std::string> names;
