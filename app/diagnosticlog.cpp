@@ -14,15 +14,6 @@
 namespace vistopa {
 namespace {
 
-// Flushes a folder, so that a new name in it lasts. A file system that
-// cannot flush a folder still has the name.
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // Appends to the log in folder when it is a regular file (or can be made
 // one). The open never waits: a FIFO, a device or a socket in the log's place
 // counts as a log that cannot be written here.
@@ -31,11 +22,15 @@ bool AppendTo(const std::string& folder, std::string_view line) {
   const std::string path = folder + '/' + DiagnosticLogName;
   // Whether this append makes the log: then its name, too, must reach the
   // disk, which a flush of the file alone does not promise. (Should another
-  // process make it in between, that process flushes the folder.)
-  struct stat before {};
-  const bool created = ::stat(path.c_str(), &before) != 0 && errno == ENOENT;
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  // process make it in between, that process flushes the folder.) An existing
+  // log is opened by the first call alone.
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = ::open(path.c_str(), kFlags);
+  bool created = false;
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.c_str(), kFlags | O_CREAT, 0644);
+    created = fd >= 0;
+  }
   if (fd < 0) return false;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -49,7 +44,7 @@ bool AppendTo(const std::string& folder, std::string_view line) {
   // most the line being written, and never keeps a later line while losing
   // an earlier one. A file system that cannot flush still has the line.
   if (written) ::fdatasync(fd);
-  if (written && created) SyncFolder(folder);
+  if (written && created) SyncFolder(folder);  // a folder that cannot be flushed still has the name
   const bool closed = ::close(fd) == 0;
   return written && closed;
 }

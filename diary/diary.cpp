@@ -35,17 +35,6 @@ bool MayHoldADiary(const std::string& fileName) {
   return S_ISREG(st.st_mode);
 }
 
-// Flushes the folder that holds path, so that a new name in it lasts.
-// Some file systems cannot sync a folder and say EINVAL.
-bool SyncFolderOf(const std::string& path) {
-  const std::string folder(FolderOf(path));
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-  ::close(fd);
-  return synced;
-}
-
 // Copies the regular file `from` to the new file `to`, which must not exist
 // yet, and flushes the copy. True when the copy is whole; false with errno
 // EEXIST when `to` exists. A partial copy is removed again.
@@ -123,7 +112,7 @@ void KeepBackup(const std::string& fileName) {
         throw FileCreateError(fileName);
       }
     }
-    if (!SyncFolderOf(real)) throw FileCreateError(fileName);
+    if (!SyncFolder(std::string(FolderOf(real)))) throw FileCreateError(fileName);
     return;
   }
   throw FileCreateError(fileName);

@@ -211,6 +211,11 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+bool SyncFolder(const std::string& folder) {
+  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd.valid() && (::fsync(fd.get()) == 0 || errno == EINVAL);
+}
+
 std::string TemporaryNameFor(std::string_view baseName) {
   // A dot in front, the suffix behind, and no longer than a file name may be.
   constexpr std::size_t kRoom = NAME_MAX - 1 - kTemporarySuffix.size();

@@ -81,6 +81,11 @@ class FileWriteError : public FileError {
 // calls. False on failure, with errno telling why.
 bool WriteAll(int fd, std::string_view bytes);
 
+// Flushes the folder named folder, so that a new name in it lasts. True when
+// it is flushed, or when its file system cannot flush a folder (EINVAL): the
+// name is there all the same.
+bool SyncFolder(const std::string& folder);
+
 // The name of the temporary file that a save of the file called baseName
 // (a name without a folder) uses beside it.
 std::string TemporaryNameFor(std::string_view baseName);

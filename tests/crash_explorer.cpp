@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <utility>
+
+#include "tests/file_test_support.h"
 
 namespace vistopa::crash {
 namespace {
@@ -279,7 +279,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 }
 
 void Materialise(const fs::path& scratch, const Files& files) {
-  for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
+  test_files::EmptyFolder(scratch);
   for (const auto& [name, bytes] : files) WriteFile(scratch / name, bytes);
 }
 
@@ -341,9 +341,8 @@ Snapshot TakeSnapshot(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(s.folder)) {
     struct stat st {};
     if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
     Snapshot::Entry e;
-    e.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    e.bytes = test_files::ReadBytes(entry.path());
     e.device = st.st_dev;
     e.inode = st.st_ino;
     s.entries[entry.path().filename().string()] = std::move(e);

@@ -422,7 +422,7 @@ TEST_F(CrashStates, NoStateOfARealSaveBreaksARule) {
   };
   std::cout << "| protocol | model | calls recorded / on the folder | states | broken |\n";
   for (const auto& protocol : protocols) {
-    for (const auto& entry : fs::directory_iterator(Work())) fs::remove_all(entry.path());
+    test_files::EmptyFolder(Work());
     const Recording run = protocol.record(*this);
     for (const Model model : kModels) {
       SCOPED_TRACE(std::string(protocol.name) + ", " + crash::ModelName(model));
@@ -512,9 +512,7 @@ TEST_F(CrashStates, TheWeakModelKeepsALaterSectorOfAWriteWithoutAnEarlierOne) {
 // Each rule, fed a wrong state made by hand, rejects it: none is a check
 // that passes whatever it is given.
 TEST_F(CrashStates, EveryRuleRejectsAHandMadeWrongState) {
-  const auto fresh = [this] {
-    for (const auto& entry : fs::directory_iterator(Work())) fs::remove_all(entry.path());
-  };
+  const auto fresh = [this] { test_files::EmptyFolder(Work()); };
   const Recording first = DiaryClose(Diary::FirstClose);
   fresh();
   const Recording link = DiaryClose(Diary::BackupByLink);
@@ -598,7 +596,7 @@ TEST_F(CrashStates, EveryRuleRejectsAHandMadeWrongState) {
   };
   for (const auto& w : wrong) {
     SCOPED_TRACE(w.rule);
-    for (const auto& entry : fs::directory_iterator(Scratch())) fs::remove_all(entry.path());
+    test_files::EmptyFolder(Scratch());
     for (const auto& [name, content] : w.files) WriteBytes(Scratch() / name, content);
     crash::State state;
     state.files = w.files;
@@ -606,12 +604,6 @@ TEST_F(CrashStates, EveryRuleRejectsAHandMadeWrongState) {
     EXPECT_NE(w.run->check(state, Scratch()).find(w.rule), std::string::npos)
         << w.run->check(state, Scratch());
   }
-}
-
-Faults Planted(int Faults::*which, int number) {
-  Faults f;
-  f.*which = number;
-  return f;
 }
 
 // Faults planted in the real saves: while the real code runs, the
@@ -633,41 +625,43 @@ TEST_F(CrashStates, EveryPlantedFaultIsFound) {
   const struct {
     const char* name;
     Record record;
-    Faults faults;
+    int Faults::*fault;  // planted in the first flush of its kind
     bool ext4Finds;
     const char* rule;  // what the first broken state breaks
   } planted[] = {
       {"no flush of the temporary file, first close", diary(Diary::FirstClose),
-       Planted(&Faults::dropFileFlush, 0), true, "is neither the old text nor the new"},
+       &Faults::dropFileFlush, true, "is neither the old text nor the new"},
       {"no flush of the temporary file, over a diary", diary(Diary::Ordinary),
-       Planted(&Faults::dropFileFlush, 0), false, "is neither the old text nor the new"},
-      {"no flush of the folder after the rename", diary(Diary::Ordinary),
-       Planted(&Faults::dropFolderFlush, 0), true, "the save returned, but the diary is the old"},
+       &Faults::dropFileFlush, false, "is neither the old text nor the new"},
+      {"no flush of the folder after the rename", diary(Diary::Ordinary), &Faults::dropFolderFlush,
+       true, "the save returned, but the diary is the old"},
       {"rename before the temporary file's flush, first close", diary(Diary::FirstClose),
-       Planted(&Faults::deferFileFlush, 0), true, "is neither the old text nor the new"},
+       &Faults::deferFileFlush, true, "is neither the old text nor the new"},
       {"rename before the temporary file's flush, over a diary", diary(Diary::Ordinary),
-       Planted(&Faults::deferFileFlush, 0), false, "is neither the old text nor the new"},
+       &Faults::deferFileFlush, false, "is neither the old text nor the new"},
       {"the backup copy's flush after the rename", diary(Diary::BackupByCopy),
-       Planted(&Faults::deferFileFlush, 0), true, "is not the old diary"},
+       &Faults::deferFileFlush, true, "is not the old diary"},
       {"the backup link's folder flush after the rename", diary(Diary::BackupByLink),
-       Planted(&Faults::deferFolderFlush, 0), false, "there is no backup"},
-      {"window .wpt save, no flush of the temporary file", window,
-       Planted(&Faults::dropFileFlush, 0), false, "is neither old nor new"},
-      {"window .wpt save, no flush of the folder", window, Planted(&Faults::dropFolderFlush, 0),
-       true, "the save returned, but the .wpt is old"},
-      {"wpt -o, no flush of the temporary file", cli, Planted(&Faults::dropFileFlush, 0), true,
+       &Faults::deferFolderFlush, false, "there is no backup"},
+      {"window .wpt save, no flush of the temporary file", window, &Faults::dropFileFlush, false,
+       "is neither old nor new"},
+      {"window .wpt save, no flush of the folder", window, &Faults::dropFolderFlush, true,
+       "the save returned, but the .wpt is old"},
+      {"wpt -o, no flush of the temporary file", cli, &Faults::dropFileFlush, true,
        "is not the new one"},
-      {"wpt -o, no flush of the folder", cli, Planted(&Faults::dropFolderFlush, 0), true,
+      {"wpt -o, no flush of the folder", cli, &Faults::dropFolderFlush, true,
        "wpt -o returned, but there is no file"},
-      {"wpt -o over a file, no flush of the folder", cliOver, Planted(&Faults::dropFolderFlush, 0),
-       true, "wpt -o returned, but the file is the old one"},
-      {"log append, no flush of the first line", log, Planted(&Faults::dropFileFlush, 0), true,
+      {"wpt -o over a file, no flush of the folder", cliOver, &Faults::dropFolderFlush, true,
+       "wpt -o returned, but the file is the old one"},
+      {"log append, no flush of the first line", log, &Faults::dropFileFlush, true,
        "line 1 was appended, but it is not in the log"},
   };
   std::cout << "| planted fault | model | calls recorded / on the folder | states | broken |\n";
   for (const auto& p : planted) {
-    for (const auto& entry : fs::directory_iterator(Work())) fs::remove_all(entry.path());
-    const Recording run = p.record(*this, p.faults);
+    test_files::EmptyFolder(Work());
+    Faults faults;
+    faults.*p.fault = 0;
+    const Recording run = p.record(*this, faults);
     for (const Model model : kModels) {
       SCOPED_TRACE(std::string(p.name) + ", " + crash::ModelName(model));
       const crash::Result r = Explore(p.name, run, model);

@@ -37,6 +37,11 @@ inline void WriteBytes(const fs::path& path, std::string_view bytes) {
   ASSERT_TRUE(out.good()) << path;
 }
 
+// Removes everything in a folder, keeping the folder.
+inline void EmptyFolder(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+}
+
 // The names in a folder, sorted.
 inline std::vector<std::string> Entries(const fs::path& folder) {
   std::vector<std::string> names;
@@ -47,15 +52,28 @@ inline std::vector<std::string> Entries(const fs::path& folder) {
   return names;
 }
 
+// The failed expectations of the running test so far.
+inline int FailuresSoFar() {
+  const ::testing::TestResult& result =
+      *::testing::UnitTest::GetInstance()->current_test_info()->result();
+  int failures = 0;
+  for (int i = 0; i < result.total_part_count(); ++i) {
+    if (result.GetTestPartResult(i).failed()) ++failures;
+  }
+  return failures;
+}
+
 // Runs body in a child process; true when it ended normally without a
-// failed expectation. The child's failures are printed by the child.
+// failed expectation of its own (the test's earlier failures, which the child
+// inherits, do not count). The child's failures are printed by the child.
 inline bool PassesInChild(const std::function<void()>& body) {
   std::fflush(nullptr);
+  const int failuresBefore = FailuresSoFar();
   const pid_t pid = ::fork();
   if (pid == 0) {
     body();
     std::fflush(nullptr);
-    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    ::_exit(FailuresSoFar() > failuresBefore ? 1 : 0);
   }
   int status = 0;
   EXPECT_EQ(::waitpid(pid, &status, 0), pid);

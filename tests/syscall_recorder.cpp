@@ -141,8 +141,16 @@ int Renamed(int (*rename)(int, const char*, int, const char*, unsigned), int old
   return result;
 }
 
-int Opened(int dirFd, const char* name, int flags, mode_t mode,
-           int (*open)(int, const char*, int, mode_t)) {
+// The mode argument of an open call: it is there only when the call may make
+// a file.
+mode_t ModeOf(int flags, va_list args) {
+  if ((flags & (O_CREAT | O_TMPFILE)) == 0) return 0;
+  return static_cast<mode_t>(va_arg(args, int));
+}
+
+// Records the call `which` of the open family, one that takes a folder's
+// descriptor (the *at calls) when `at`, and makes it.
+int Opened(const char* which, bool at, int dirFd, const char* name, int flags, mode_t mode) {
   const int saved = errno;
   RawEvent* e = NewEvent(Call::Open);
   bool existed = false;
@@ -153,7 +161,8 @@ int Opened(int dirFd, const char* name, int flags, mode_t mode,
     e->flags = flags;
   }
   errno = saved;
-  const int fd = open(dirFd, name, flags, mode);
+  const int fd = at ? Next<int (*)(int, const char*, int, ...)>(which)(dirFd, name, flags, mode)
+                    : Next<int (*)(const char*, int, ...)>(which)(name, flags, mode);
   if (e != nullptr) {
     const int error = errno;
     e->result = fd < 0 ? -1 : 0;
@@ -270,55 +279,35 @@ int fsync(int fd) { return recorder::Synced("fsync", fd); }
 int fdatasync(int fd) { return recorder::Synced("fdatasync", fd); }
 
 int open(const char* name, int flags, ...) {
-  mode_t mode = 0;
-  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
-  return recorder::Opened(AT_FDCWD, name, flags, mode, [](int, const char* n, int f, mode_t m) {
-    return recorder::Next<int (*)(const char*, int, ...)>("open")(n, f, m);
-  });
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = recorder::ModeOf(flags, args);
+  va_end(args);
+  return recorder::Opened("open", false, AT_FDCWD, name, flags, mode);
 }
 
 int open64(const char* name, int flags, ...) {
-  mode_t mode = 0;
-  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
-  return recorder::Opened(AT_FDCWD, name, flags, mode, [](int, const char* n, int f, mode_t m) {
-    return recorder::Next<int (*)(const char*, int, ...)>("open64")(n, f, m);
-  });
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = recorder::ModeOf(flags, args);
+  va_end(args);
+  return recorder::Opened("open64", false, AT_FDCWD, name, flags, mode);
 }
 
 int openat(int dirFd, const char* name, int flags, ...) {
-  mode_t mode = 0;
-  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
-  return recorder::Opened(dirFd, name, flags, mode, [](int d, const char* n, int f, mode_t m) {
-    return recorder::Next<int (*)(int, const char*, int, ...)>("openat")(d, n, f, m);
-  });
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = recorder::ModeOf(flags, args);
+  va_end(args);
+  return recorder::Opened("openat", true, dirFd, name, flags, mode);
 }
 
 int openat64(int dirFd, const char* name, int flags, ...) {
-  mode_t mode = 0;
-  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
-  return recorder::Opened(dirFd, name, flags, mode, [](int d, const char* n, int f, mode_t m) {
-    return recorder::Next<int (*)(int, const char*, int, ...)>("openat64")(d, n, f, m);
-  });
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = recorder::ModeOf(flags, args);
+  va_end(args);
+  return recorder::Opened("openat64", true, dirFd, name, flags, mode);
 }
 
 int rename(const char* oldName, const char* newName) noexcept {
