@@ -83,6 +83,11 @@ constexpr std::int64_t kExponentCeiling = 1'000'000'000;
 // double operations of a digit step are exact and can be done on integers.
 constexpr std::uint64_t kExactMantissaLimit = ((std::uint64_t{1} << 53) - 9) / 10;
 
+// Before each of the first 15 digits the integer is below 10^14, well inside
+// the bound above.
+constexpr int kPlainDigits = 15;
+static_assert(100'000'000'000'000 <= kExactMantissaLimit);
+
 [[noreturn]] void Reject(std::string_view text) { throw ConversionError(text); }
 
 // Parses the trimmed text (at most 255 bytes, the decimal separator already
@@ -97,11 +102,28 @@ bool ParseNumber(const char* p, const char* end, double& result) {
   // m := m x 10.0, then m := m + digit, for every mantissa digit in order.
   // While m is an integer below kExactMantissaLimit both steps are exact, so
   // the first digits are gathered in an integer with the very same result.
+  // The first kPlainDigits digits always are: no check is needed for them.
   std::uint64_t exact = 0;
+  const char* const first = p;
+  const char* const plainEnd = end - p > kPlainDigits ? p + kPlainDigits : end;
+  while (p != plainEnd && IsDigit(*p)) exact = exact * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  int digitCount = static_cast<int>(p - first);
+  std::int64_t fractionDigits = 0;
+  bool inFraction = false;
+  if (p != end && *p == '.' && digitCount < kPlainDigits) {
+    inFraction = true;
+    const char* const fraction = ++p;
+    const char* const fractionEnd =
+        end - p > kPlainDigits - digitCount ? p + (kPlainDigits - digitCount) : end;
+    while (p != fractionEnd && IsDigit(*p)) {
+      exact = exact * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    }
+    fractionDigits = p - fraction;
+    digitCount += static_cast<int>(fractionDigits);
+  }
+
   double m = 0.0;
   bool inDouble = false;
-  int digitCount = 0;
-  std::int64_t fractionDigits = 0;
   auto takeDigit = [&](char c) {
     const int digit = c - '0';
     if (!inDouble && exact <= kExactMantissaLimit) {
@@ -115,15 +137,15 @@ bool ParseNumber(const char* p, const char* end, double& result) {
     m = m * 10.0;
     m = m + static_cast<double>(digit);
   };
-  for (; p != end && IsDigit(*p); ++p) {
-    takeDigit(*p);
-    ++digitCount;
-  }
-  if (p != end && *p == '.') {
-    for (++p; p != end && IsDigit(*p); ++p) {
+  for (; p != end; ++p) {
+    if (IsDigit(*p)) {
       takeDigit(*p);
       ++digitCount;
-      ++fractionDigits;
+      fractionDigits += inFraction ? 1 : 0;
+    } else if (*p == '.' && !inFraction) {
+      inFraction = true;
+    } else {
+      break;
     }
   }
   if (digitCount == 0) return false;
@@ -495,8 +517,9 @@ double TextToNumber(std::string_view text, const NumberTextSettings& settings) {
   if (thousand != decimal && text.find(thousand) != std::string_view::npos) Reject(text);
   if (decimal != '.' && text.find('.') != std::string_view::npos) Reject(text);
 
-  // The first decimal separator stands for '.'. It is not copied in place:
-  // its position is remembered, and as a '.' it is never trimmed away.
+  // The first decimal separator stands for '.'. Its position is remembered,
+  // and as a '.' it is never trimmed away; the text is copied only to put
+  // the '.' in its place.
   const std::size_t point = decimal != '.' ? text.find(decimal) : std::string_view::npos;
   auto isBlank = [&](std::size_t i) {
     return i != point && static_cast<unsigned char>(text[i]) <= 0x20;
@@ -507,13 +530,17 @@ double TextToNumber(std::string_view text, const NumberTextSettings& settings) {
   while (end > begin && isBlank(end - 1)) --end;
   if (end - begin > kMaxNumberText) Reject(text);
 
-  std::array<char, kMaxNumberText> buffer;
   const std::size_t length = end - begin;
-  if (length != 0) std::memcpy(buffer.data(), text.data() + begin, length);
-  if (point != std::string_view::npos && point >= begin && point < end) buffer[point - begin] = '.';
+  const char* digits = text.data() + begin;
+  std::array<char, kMaxNumberText> buffer;
+  if (point != std::string_view::npos && point >= begin && point < end) {
+    std::memcpy(buffer.data(), digits, length);
+    buffer[point - begin] = '.';
+    digits = buffer.data();
+  }
 
   double value = 0.0;
-  if (!ParseNumber(buffer.data(), buffer.data() + length, value)) Reject(text);
+  if (!ParseNumber(digits, digits + length, value)) Reject(text);
   return value;
 }
 
