@@ -99,21 +99,28 @@ head -n 1000 "$work/dms-colon.txt" >"$work/sample-colon.txt"
 check "GeoConvert -d" GeoConvert -d -p 3 <"$work/sample-dd.txt"
 check "GeoConvert -g" GeoConvert -g -p 9 <"$work/sample-colon.txt"
 
-# mean_seconds "COMMAND LINE" -> the mean wall time of $runs runs
+# mean_seconds "COMMAND LINE" -> the mean wall time of $runs runs, and the
+# mean CPU time (user and system) they took
 mean_seconds() {
   hyperfine --style none --runs "$runs" --warmup 1 --export-json "$work/t.json" "$1" >/dev/null
-  awk -F'[:,]' '/"mean"/ { gsub(/ /, "", $2); print $2; exit }' "$work/t.json"
+  awk -F'[:,]' '{ gsub(/[ "]/, "", $1); gsub(/ /, "", $2) }
+                $1 == "mean" && wall == "" { wall = $2 }
+                $1 == "user" && user == "" { user = $2 }
+                $1 == "system" && sys == "" { sys = $2 }
+                END { print wall, user + sys }' "$work/t.json"
 }
 
 declare -A lps
 row() {
-  local name=$1 cmd=$2 secs
-  secs=$(mean_seconds "$cmd")
+  local name=$1 cmd=$2 secs cpu
+  read -r secs cpu < <(mean_seconds "$cmd")
   lps[$name]=$(awk -v n="$lines" -v s="$secs" 'BEGIN { printf "%.0f", n / s }')
-  printf '%-24s %9.3f s %12s lines/s\n' "$name" "$secs" "${lps[$name]}"
+  printf '%-24s %9.3f s %12s lines/s   cpu %7.3f s\n' "$name" "$secs" "${lps[$name]}" "$cpu"
 }
 
-echo "$lines lines, mean of $runs runs each"
+# vistopa-cli converts a long input on every CPU it may use (GeoConvert and
+# cs2cs on one); the cpu column shows the work, the lines/s the wall time.
+echo "$lines lines, mean of $runs runs each, $(nproc) CPUs"
 row "wc -l" "wc -l < $work/dd.txt"
 row "GeoConvert -d -p 3" "GeoConvert -d -p 3 < $work/dd.txt > /dev/null"
 row "vistopa-cli dd2dms" "'$cli' dd2dms < $work/dd.txt > /dev/null"

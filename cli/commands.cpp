@@ -1,10 +1,20 @@
 #include "cli/commands.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "convert/convert.h"
 #include "errors/error.h"
@@ -141,12 +151,14 @@ void SplitFields(std::string_view line, Fields& fields) {
 
 }  // namespace
 
-bool ConvertLines(Command command, LineReader& in, const ConvertContext& context,
-                  OutputBuffer& out) {
+namespace {
+
+// Converts the lines in order, one output line each; false if any failed.
+bool ConvertEach(Command command, std::span<const std::string_view> lines,
+                 const ConvertContext& context, OutputBuffer& out) {
   bool allConverted = true;
-  std::string_view line;
   Fields fields;
-  while (in.Next(line)) {
+  for (const std::string_view line : lines) {
     bool ok = true;
     if (command == Command::Dms2dd || command == Command::Dd2dms) {
       SplitFields(line, fields);
@@ -162,6 +174,85 @@ bool ConvertLines(Command command, LineReader& in, const ConvertContext& context
       ok = ConvertFields(command, std::span(&line, 1), context, out);
     }
     allConverted = allConverted && ok;
+  }
+  return allConverted;
+}
+
+// A thread's share of a block: its own SK-42 objects (PROJ's are for one
+// thread at a time), its own output, and what went wrong in it.
+struct Helper {
+  Sk42 sk42;
+  ConvertContext context;
+  OutputBuffer out;
+  bool allConverted = true;
+  std::exception_ptr failure;
+};
+
+}  // namespace
+
+unsigned ConvertThreadsOfThisProcess() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (::sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
+  const int count = CPU_COUNT(&cpus);
+  return count < 1 ? 1U : std::min(static_cast<unsigned>(count), kMaxConvertThreads);
+}
+
+bool ConvertLines(Command command, LineReader& in, const ConvertContext& context, OutputBuffer& out,
+                  const ConvertLinesOptions& options) {
+  const std::size_t threads = std::clamp(options.threads, 1U, kMaxConvertThreads);
+  const std::size_t minLines = std::max<std::size_t>(options.minLinesPerThread, 1);
+  std::vector<std::unique_ptr<Helper>> helpers;
+  std::vector<std::string_view> lines;
+  bool allConverted = true;
+  while (in.NextLines(lines)) {
+    const std::size_t parts = std::clamp<std::size_t>(lines.size() / minLines, 1, threads);
+    if (parts == 1) {
+      allConverted = ConvertEach(command, lines, context, out) && allConverted;
+      continue;
+    }
+    // Each further thread converts a slice of the block into its own output;
+    // the slices are written in their order once this thread has done the first.
+    while (helpers.size() < parts - 1) {
+      auto helper = std::make_unique<Helper>();
+      helper->context = context;
+      helper->context.sk42 = &helper->sk42;
+      helpers.push_back(std::move(helper));
+    }
+    const std::span<const std::string_view> all(lines);
+    auto slice = [&](std::size_t k) {
+      const std::size_t from = all.size() * k / parts;
+      return all.subspan(from, all.size() * (k + 1) / parts - from);
+    };
+    {
+      std::vector<std::jthread> running;
+      running.reserve(parts - 1);
+      std::vector<std::function<void()>> notStarted;
+      for (std::size_t k = 1; k < parts; ++k) {
+        Helper& helper = *helpers[k - 1];
+        auto convert = [&helper, command, part = slice(k)] {
+          try {
+            helper.allConverted = ConvertEach(command, part, helper.context, helper.out);
+          } catch (...) {
+            helper.failure = std::current_exception();
+          }
+        };
+        try {
+          running.emplace_back(convert);
+        } catch (const std::system_error&) {  // no thread to be had: done here
+          notStarted.emplace_back(convert);
+        }
+      }
+      allConverted = ConvertEach(command, slice(0), context, out) && allConverted;
+      for (const auto& convert : notStarted) convert();
+    }  // every helper has finished here
+    for (std::size_t k = 1; k < parts; ++k) {
+      Helper& helper = *helpers[k - 1];
+      if (helper.failure) std::rethrow_exception(std::exchange(helper.failure, nullptr));
+      out.Append(helper.out.Collected());
+      helper.out.Clear();
+      allConverted = helper.allConverted && allConverted;
+    }
   }
   return allConverted;
 }

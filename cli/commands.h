@@ -3,6 +3,7 @@
 
 #include <locale.h>
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -29,9 +30,22 @@ struct ConvertContext {
 bool ConvertFields(Command command, std::span<const std::string_view> fields,
                    const ConvertContext& context, OutputBuffer& out);
 
-// Converts every line of the reader, one output line for each input line.
-// Returns false if any line failed. Throws std::system_error on I/O failure.
-bool ConvertLines(Command command, LineReader& in, const ConvertContext& context,
-                  OutputBuffer& out);
+// How ConvertLines shares out its work. A block of lines read at once is
+// split between threads only when each gets at least minLinesPerThread of
+// them, so a short input or one typed line by line never starts a thread.
+inline constexpr unsigned kMaxConvertThreads = 8;
+struct ConvertLinesOptions {
+  unsigned threads = 1;  // 1 to kMaxConvertThreads
+  std::size_t minLinesPerThread = 1024;
+};
+
+// The CPUs this process may run on, 1 to kMaxConvertThreads.
+unsigned ConvertThreadsOfThisProcess();
+
+// Converts every line of the reader, one output line for each input line, in
+// the input's order whatever the threads. Returns false if any line failed.
+// Throws std::system_error on I/O failure.
+bool ConvertLines(Command command, LineReader& in, const ConvertContext& context, OutputBuffer& out,
+                  const ConvertLinesOptions& options = {});
 
 }  // namespace vistopa::cli

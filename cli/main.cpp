@@ -155,7 +155,8 @@ int Convert(Command command, Operands operands, const vistopa::cli::CoordOptions
   try {
     if (operands.empty()) {
       vistopa::cli::LineReader in(STDIN_FILENO);
-      ok = vistopa::cli::ConvertLines(command, in, context, out);
+      ok = vistopa::cli::ConvertLines(command, in, context, out,
+                                      {vistopa::cli::ConvertThreadsOfThisProcess()});
     } else if (command == Command::Coord) {
       // Each operand is one text, converted as a line of standard input is.
       for (const std::string_view& text : operands) {

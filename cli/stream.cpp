@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "storage/fileio.h"
@@ -12,7 +14,7 @@
 namespace vistopa::cli {
 
 LineReader::LineReader(int fd, std::size_t blockSize)
-    : fd_(fd), blockSize_(blockSize), buffer_(blockSize + 1) {}
+    : fd_(fd), blockSize_(std::max<std::size_t>(blockSize, 1)), buffer_(blockSize_ + 1) {}
 
 bool LineReader::Refill() {
   // Move the unfinished line to the front, then grow the buffer when that
@@ -22,7 +24,9 @@ bool LineReader::Refill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (buffer_.size() - 1 - end_ < blockSize_ / 2) buffer_.resize(buffer_.size() + blockSize_);
+  // (A read into no room would look like the end of the input.)
+  const std::size_t room = buffer_.size() - 1 - end_;
+  if (room == 0 || room < blockSize_ / 2) buffer_.resize(buffer_.size() + blockSize_);
   for (;;) {
     const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - 1 - end_);
     if (got > 0) {
@@ -62,6 +66,10 @@ bool LineReader::Next(std::string_view& line) {
     if (!Refill()) break;
     searchFrom = begin_ + searched;
   }
+  return TakeLastLine(line);
+}
+
+bool LineReader::TakeLastLine(std::string_view& line) {
   if (begin_ == end_) return false;
   // A CR that ends the input ends its last line, as CR LF would.
   line = WithoutLineEndCr(std::string_view(buffer_.data() + begin_, end_ - begin_));
@@ -70,9 +78,35 @@ bool LineReader::Next(std::string_view& line) {
   return true;
 }
 
+bool LineReader::TakeReadLine(std::string_view& line) {
+  char* const data = buffer_.data();
+  if (const void* lf = std::memchr(data + begin_, '\n', end_ - begin_)) {
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
+    line = WithoutLineEndCr(std::string_view(data + begin_, at - begin_));
+    data[begin_ + line.size()] = '\0';
+    begin_ = at + 1;
+    return true;
+  }
+  return eof_ && TakeLastLine(line);
+}
+
+bool LineReader::NextLines(std::vector<std::string_view>& lines) {
+  lines.clear();
+  std::string_view line;
+  if (!Next(line)) return false;
+  // Next reads more only before it finds its line; from here on nothing is
+  // moved, so every view handed out stays where it is.
+  do {
+    lines.push_back(line);
+  } while (TakeReadLine(line));
+  return true;
+}
+
 OutputBuffer::OutputBuffer(int fd, std::size_t flushAt) : fd_(fd), flushAt_(flushAt) {
   pending_.reserve(flushAt + 4096);
 }
+
+OutputBuffer::OutputBuffer() : fd_(-1), flushAt_(std::numeric_limits<std::size_t>::max()) {}
 
 OutputBuffer::~OutputBuffer() {
   try {
@@ -83,6 +117,7 @@ OutputBuffer::~OutputBuffer() {
 }
 
 void OutputBuffer::Flush() {
+  if (fd_ < 0) return;
   const bool written = WriteAll(fd_, pending_);
   const int error = errno;
   pending_.clear();

@@ -31,8 +31,16 @@ class LineReader {
   // until the next call. Throws std::system_error when reading fails.
   bool Next(std::string_view& line);
 
+  // The next line and every line after it that has been read already, in
+  // order, in place of the lines' earlier contents; false at the end of the
+  // input. The views stay valid until the next call of Next or NextLines.
+  // Throws std::system_error when reading fails.
+  bool NextLines(std::vector<std::string_view>& lines);
+
  private:
   bool Refill();
+  bool TakeReadLine(std::string_view& line);  // without reading more
+  bool TakeLastLine(std::string_view& line);  // the rest, once the input has ended
 
   int fd_;
   std::size_t blockSize_;
@@ -49,10 +57,12 @@ class OutputError : public std::system_error {
   explicit OutputError(int error) : std::system_error(error, std::generic_category(), "write") {}
 };
 
-// Collects output and writes it in large blocks.
+// Collects output and writes it in large blocks, or only collects it: a
+// part of the output made apart from the rest, to be appended to it later.
 class OutputBuffer {
  public:
   explicit OutputBuffer(int fd, std::size_t flushAt = std::size_t{1} << 20);
+  OutputBuffer();  // collects only: never writes
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
   ~OutputBuffer();  // flushes, ignoring errors; call Flush() to see them
@@ -67,10 +77,15 @@ class OutputBuffer {
   }
 
   // Writes everything collected. Throws OutputError when writing fails.
+  // Does nothing to a buffer that only collects.
   void Flush();
 
+  // What has been collected and not written yet, and its removal.
+  std::string_view Collected() const { return pending_; }
+  void Clear() { pending_.clear(); }
+
  private:
-  int fd_;
+  int fd_;  // -1: collects only
   std::size_t flushAt_;
   std::string pending_;
 };
