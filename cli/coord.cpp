@@ -177,15 +177,20 @@ void ConvertCoord(std::string_view text, const CoordOptions& options,
   } catch (const GridError&) {
     gridError = std::current_exception();
   }
+  const bool isGrid = grid.system != GridSystem::kNone;
   CoordinateReading geographic;
   std::exception_ptr geographicError;
-  try {
-    geographic = ReadCoordinates(text, settings);
-  } catch (const CoordinateError&) {
-    geographicError = std::current_exception();
+  // A grid text that holds a letter no latitude and longitude hold (most
+  // do: "37UDB", "X=") is no geographic text, and is not tried as one.
+  bool isGeographic = false;
+  if (!isGrid || MayBeCoordinates(text)) {
+    try {
+      geographic = ReadCoordinates(text, settings);
+      isGeographic = true;
+    } catch (const CoordinateError&) {
+      geographicError = std::current_exception();
+    }
   }
-  const bool isGrid = grid.system != GridSystem::kNone;
-  const bool isGeographic = geographicError == nullptr;
   if (isGrid && isGeographic) {
     throw GridError(
         std::string("reads both as ") + SystemName(grid.system) + " and as latitude and longitude",

@@ -901,6 +901,34 @@ bool ReadPlainPair(std::string_view text, const NumberTextSettings& settings,
 
 }  // namespace
 
+bool MayBeCoordinates(std::string_view text) {
+  // Every character that Tokenize takes somewhere; it stops at any other,
+  // wherever it stands.
+  static constexpr std::string_view kAscii = "0123456789 \t.+-,:'\"dDmMsSnNeEwW";
+  static constexpr std::string_view kLonger[] = {
+      kNoBreakSpace,  kNarrowNoBreakSpace, "\xC2\xB0",     "\xC2\xBA",     "\xCB\x9A",  // ° º ˚
+      "\xE2\x80\xB2", "\xE2\x80\x99",      "\xE2\x80\xB3", "\xE2\x80\x9D",  // ′ ’ ″ ”
+  };
+  static constexpr const CyrillicLetter* kLetters[] = {&kEs, &kYu, &kVe, &kZe, &kSha, &kDe};
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (kAscii.find(text[i]) != std::string_view::npos) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    for (const std::string_view character : kLonger) {
+      if (StartsWith(text, i, character)) length = character.size();
+    }
+    for (const CyrillicLetter* letter : kLetters) {
+      if (IsLetter(text, i, *letter)) length = letter->capital.size();
+    }
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
 CoordinateReading ReadCoordinates(std::string_view text, const NumberTextSettings& settings) {
   if (CoordinateReading plain; ReadPlainPair(text, settings, plain)) return plain;
   Reader reader(text, settings, kGreedyCommas, false);

@@ -48,6 +48,13 @@ class CoordinateError : public Error {
 // Reads one coordinate or a pair. Throws CoordinateError.
 CoordinateReading ReadCoordinates(std::string_view text, const NumberTextSettings& settings);
 
+// False when the text holds a character that no coordinate text holds
+// anywhere (a letter such as the band and square letters of most UTM and
+// MGRS texts, "X", "=", a control character): ReadCoordinates would throw.
+// True says nothing. Quick, and throws nothing: for callers that try other
+// readings of a text first.
+bool MayBeCoordinates(std::string_view text);
+
 // Reads exactly one coordinate that is not marked as the other axis, within
 // 90 (latitude) or 180 (longitude) degrees: a field that holds one of them.
 // Since a pair cannot be meant there, rule 6 reads a comma between two digits

@@ -228,6 +228,40 @@ TEST(WorkedExamples, HeaderListsExactlyTheTestedExamples) {
   EXPECT_EQ(test_examples::DocumentedExamples(VISTOPA_COORDS_HEADER), tested);
 }
 
+// MayBeCoordinates is false only for a text that ReadCoordinates refuses:
+// never for one that reads, and for the grid texts that coord tries first.
+TEST(MayBeCoordinates, FalseOnlyWhereTheReaderRefuses) {
+  for (const Example& e : HeaderExamples()) {
+    Field field;
+    const std::string text = ExampleText(e.text, field);
+    if (field == Field::kAny && !e.result.starts_with("error")) {
+      EXPECT_TRUE(MayBeCoordinates(text)) << e.text;
+    }
+  }
+  struct Row {
+    const char* text;
+    bool may;
+  };
+  const Row rows[] = {
+      {"37UDB1234567890", false},
+      {"37U 412345 6178345", false},
+      {"X=6182350 Y=7412640", false},
+      {"\xD0\xA5 6 182 350, \xD0\xA3 7 412 640", false},  // Х ... У ...
+      {"55.5 37.5\x01", false},
+      {"55.5 37.5\xFF", false},
+      {"55.5 \xD1\x88", true},    // ш alone is refused, but belongs to с. ш.
+      {"38NEW1234567890", true},  // an MGRS text of hemisphere letters only
+      {"37N 412345 6178345", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(MayBeCoordinates(row.text), row.may);
+    if (!row.may) {
+      EXPECT_THROW((void)ReadCoordinates(row.text, kWindow), CoordinateError);
+    }
+  }
+}
+
 // coord's promise: the same degrees, minutes and seconds give the very
 // double that dms2dd's arithmetic gives, the sign applied to the parts.
 TEST(Arithmetic, SameDoubleAsTheConverter) {

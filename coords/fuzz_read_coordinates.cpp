@@ -7,7 +7,8 @@
 // that comma or as the one with a blank after it, whichever alone is valid,
 // and is an error when both are ("55,5." and "с.ш.55,5" too);
 // a sign or the letter N, E or W directly between two digits is an error;
-// a letter alone between two coordinates may belong to only one of them.
+// a letter alone between two coordinates may belong to only one of them;
+// a text that MayBeCoordinates refuses never reads.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -165,6 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckOneAxis(vistopa::ReadLatitude, 90.0, text);
   CheckOneAxis(vistopa::ReadLongitude, 180.0, text);
   const std::string plain = Outcome(text);
+  if (!vistopa::MayBeCoordinates(text) && plain.rfind("error", 0) != 0) {
+    Fail("read a text MayBeCoordinates refuses", text);
+  }
   CheckLoneComma(text, plain);
   CheckBetweenDigits(text, plain);
   CheckLoneLetter(text, plain);
