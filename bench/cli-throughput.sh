@@ -17,6 +17,8 @@
 #                 decimal degrees.
 #   dd.txt also goes to `GeoConvert -u` / `-m` and `vistopa-cli coord --to utm`
 #                 / `--to mgrs`: UTM/UPS and MGRS at 1 m, the same digits.
+#   mgrs.txt      those points as MGRS, back to decimal degrees: `GeoConvert`
+#                 and `vistopa-cli coord`.
 #   sk42.txt      "lat lon" over Russia (42..78°N, 28..180°E), the area of
 #                 EPSG:5044: `cs2cs` with that operation's parameters (as
 #                 +towgs84, whose rotations have the other sign) and
@@ -84,6 +86,9 @@ check "vistopa-cli coord --to mgrs" "$cli" coord --to mgrs <"$work/dd.txt"
 check "vistopa-cli coord --datum sk42:wgs84" "$cli" coord --datum sk42:wgs84 <"$work/sk42.txt"
 check "vistopa-cli coord --datum wgs84:sk42" "$cli" coord --datum wgs84:sk42 <"$work/sk42.txt"
 check "vistopa-cli coord --to gk" "$cli" coord --datum sk42 --to gk <"$work/gk7.txt"
+# MGRS texts of the same points (written by vistopa-cli, read by both).
+"$cli" coord --to mgrs <"$work/dd.txt" >"$work/mgrs.txt"
+check "vistopa-cli coord < mgrs" "$cli" coord <"$work/mgrs.txt"
 # EPSG:5044 for cs2cs, which takes no operation code: its parameters as
 # +towgs84 (position vector rotations: the signs of rx, ry, rz turned).
 sk42_crs="+proj=longlat +ellps=krass +towgs84=23.57,-140.95,-79.8,0,0.35,0.79,-0.22 +axis=neu +type=crs"
@@ -131,6 +136,8 @@ row "GeoConvert -u -p 0" "GeoConvert -u -p 0 < $work/dd.txt > /dev/null"
 row "vistopa-cli --to utm" "'$cli' coord --to utm < $work/dd.txt > /dev/null"
 row "GeoConvert -m -p 0" "GeoConvert -m -p 0 < $work/dd.txt > /dev/null"
 row "vistopa-cli --to mgrs" "'$cli' coord --to mgrs < $work/dd.txt > /dev/null"
+row "GeoConvert -p 9 (mgrs)" "GeoConvert -p 9 < $work/mgrs.txt > /dev/null"
+row "vistopa-cli mgrs -> dd" "'$cli' coord < $work/mgrs.txt > /dev/null"
 row "cs2cs sk42 -> wgs84" "cs2cs -f %.9f $sk42_crs +to $wgs84_crs < $work/sk42.txt > /dev/null"
 row "vistopa-cli sk42:wgs84" "'$cli' coord --datum sk42:wgs84 < $work/sk42.txt > /dev/null"
 row "cs2cs wgs84 -> sk42" "cs2cs -f %.9f $wgs84_crs +to $sk42_crs < $work/sk42.txt > /dev/null"
@@ -146,6 +153,7 @@ ratio "vistopa-cli dms2dd" "GeoConvert -g -p 9"
 ratio "vistopa-cli coord" "GeoConvert -g -p 9"
 ratio "vistopa-cli --to utm" "GeoConvert -u -p 0"       # target >= 10x
 ratio "vistopa-cli --to mgrs" "GeoConvert -m -p 0"      # target >= 10x
+ratio "vistopa-cli mgrs -> dd" "GeoConvert -p 9 (mgrs)"
 ratio "vistopa-cli sk42:wgs84" "cs2cs sk42 -> wgs84"    # target >= 5x
 ratio "vistopa-cli wgs84:sk42" "cs2cs wgs84 -> sk42"    # target >= 5x
 ratio "vistopa-cli --to gk" "cs2cs EPSG:28407"          # target >= 5x
