@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
@@ -190,7 +191,24 @@ struct Helper {
 
 }  // namespace
 
+namespace {
+
+// Every further thread takes memory of its own: a stack, an allocation
+// arena of glibc's (64 MiB of address space), its own PROJ objects and
+// output. Under a limit on memory (ulimit -v or ulimit -d) an input that one
+// thread converts could make a helper run out and the run abort.
+bool MemoryIsLimited() {
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit limit{};
+    if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 unsigned ConvertThreadsOfThisProcess() {
+  if (MemoryIsLimited()) return 1;
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
   if (::sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;

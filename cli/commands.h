@@ -39,7 +39,8 @@ struct ConvertLinesOptions {
   std::size_t minLinesPerThread = 1024;
 };
 
-// The CPUs this process may run on, 1 to kMaxConvertThreads.
+// The CPUs this process may run on, 1 to kMaxConvertThreads; 1 when its
+// memory is limited (ulimit -v or -d), which more threads would need.
 unsigned ConvertThreadsOfThisProcess();
 
 // Converts every line of the reader, one output line for each input line, in

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -147,6 +148,26 @@ TEST(ConvertLinesInThreads, ABadLineInTheLastSliceFailsTheRun) {
   ASSERT_GE(result.output.size(), last.size());
   EXPECT_EQ(result.output.substr(result.output.size() - last.size()), last);
   EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1000);
+}
+
+// Each further thread takes a stack, an allocation arena and PROJ objects of
+// its own: under `ulimit -v 100000` (or `ulimit -d 30000`) coord --to gk of a
+// million lines, which one thread converts, ran a helper out of memory and
+// aborted with std::bad_alloc. A limit on memory keeps the run to one thread.
+TEST(ConvertThreadsRegression, HelpersUnderAMemoryLimitAbortedTheRun) {
+  if (ConvertThreadsOfThisProcess() == 1) GTEST_SKIP() << "one thread whatever the limits";
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(resource, &saved), 0);
+    rlimit limited = saved;
+    // Finite, yet far above anything this test uses (the sanitizers too).
+    // (The hard limit is infinite: the soft one was, with more than one thread.)
+    limited.rlim_cur = RLIM_INFINITY - 1;
+    ASSERT_EQ(::setrlimit(resource, &limited), 0);
+    const unsigned threads = ConvertThreadsOfThisProcess();
+    ASSERT_EQ(::setrlimit(resource, &saved), 0);
+    EXPECT_EQ(threads, 1U) << (resource == RLIMIT_AS ? "RLIMIT_AS" : "RLIMIT_DATA");
+  }
 }
 
 // NextLines hands out the lines Next would, and each view still holds its
