@@ -53,20 +53,24 @@ bool LineReader::Next(std::string_view& line) {
   }
   std::size_t searchFrom = begin_;
   for (;;) {
-    char* const data = buffer_.data();
-    if (const void* lf = std::memchr(data + searchFrom, '\n', end_ - searchFrom)) {
-      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
-      line = WithoutLineEndCr(std::string_view(data + begin_, at - begin_));
-      data[begin_ + line.size()] = '\0';
-      begin_ = at + 1;
-      return true;
-    }
+    if (TakeLineEndingAfter(searchFrom, line)) return true;
     if (eof_) break;
     const std::size_t searched = end_ - begin_;
     if (!Refill()) break;
     searchFrom = begin_ + searched;
   }
   return TakeLastLine(line);
+}
+
+bool LineReader::TakeLineEndingAfter(std::size_t searchFrom, std::string_view& line) {
+  char* const data = buffer_.data();
+  const void* const lf = std::memchr(data + searchFrom, '\n', end_ - searchFrom);
+  if (lf == nullptr) return false;
+  const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
+  line = WithoutLineEndCr(std::string_view(data + begin_, at - begin_));
+  data[begin_ + line.size()] = '\0';
+  begin_ = at + 1;
+  return true;
 }
 
 bool LineReader::TakeLastLine(std::string_view& line) {
@@ -79,15 +83,7 @@ bool LineReader::TakeLastLine(std::string_view& line) {
 }
 
 bool LineReader::TakeReadLine(std::string_view& line) {
-  char* const data = buffer_.data();
-  if (const void* lf = std::memchr(data + begin_, '\n', end_ - begin_)) {
-    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
-    line = WithoutLineEndCr(std::string_view(data + begin_, at - begin_));
-    data[begin_ + line.size()] = '\0';
-    begin_ = at + 1;
-    return true;
-  }
-  return eof_ && TakeLastLine(line);
+  return TakeLineEndingAfter(begin_, line) || (eof_ && TakeLastLine(line));
 }
 
 bool LineReader::NextLines(std::vector<std::string_view>& lines) {

@@ -39,6 +39,8 @@ class LineReader {
 
  private:
   bool Refill();
+  // The line whose LF is the first at or after searchFrom, if one is read.
+  bool TakeLineEndingAfter(std::size_t searchFrom, std::string_view& line);
   bool TakeReadLine(std::string_view& line);  // without reading more
   bool TakeLastLine(std::string_view& line);  // the rest, once the input has ended
 
