@@ -25,6 +25,21 @@ bool StartsWith(std::string_view text, std::size_t i, std::string_view what) {
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 constexpr std::string_view kNarrowNoBreakSpace = "\xE2\x80\xAF";
 
+// The marks of more than one byte, in UTF-8: degrees ° º ˚; minutes ′ ’
+// (doubled, seconds); seconds ″ ”.
+constexpr std::string_view kDegreeMarks[] = {"\xC2\xB0", "\xC2\xBA", "\xCB\x9A"};
+constexpr std::string_view kMinuteMarks[] = {"\xE2\x80\xB2", "\xE2\x80\x99"};
+constexpr std::string_view kSecondMarks[] = {"\xE2\x80\xB3", "\xE2\x80\x9D"};
+
+// The length of the mark of the set at text[i], or 0.
+template <std::size_t N>
+std::size_t MarkLength(std::string_view text, std::size_t i, const std::string_view (&marks)[N]) {
+  for (const std::string_view mark : marks) {
+    if (StartsWith(text, i, mark)) return mark.size();
+  }
+  return 0;
+}
+
 // The length of the blank (a space, a tab or a no-break space) at text[i],
 // or 0.
 std::size_t BlankLength(std::string_view text, std::size_t i) {
@@ -486,18 +501,16 @@ void Reader::Tokenize() {
         break;
     }
     // Characters of more than one byte.
-    if (StartsWith(text_, i, "\xC2\xB0") || StartsWith(text_, i, "\xC2\xBA") ||
-        StartsWith(text_, i, "\xCB\x9A")) {  // ° º ˚
+    if (const std::size_t degree = MarkLength(text_, i, kDegreeMarks)) {
       PushMark(TokenKind::kDegrees, afterBlank, i);
-      i += 2;
-    } else if (StartsWith(text_, i, "\xE2\x80\xB2") || StartsWith(text_, i, "\xE2\x80\x99")) {
-      // ′ ’, and doubled: seconds
-      const bool doubled = text_.substr(i + 3, 3) == text_.substr(i, 3);
+      i += degree;
+    } else if (const std::size_t minute = MarkLength(text_, i, kMinuteMarks)) {
+      const bool doubled = text_.substr(i + minute, minute) == text_.substr(i, minute);
       PushMark(doubled ? TokenKind::kSeconds : TokenKind::kMinutes, afterBlank, i);
-      i += doubled ? 6 : 3;
-    } else if (StartsWith(text_, i, "\xE2\x80\xB3") || StartsWith(text_, i, "\xE2\x80\x9D")) {
-      PushMark(TokenKind::kSeconds, afterBlank, i);  // ″ ”
-      i += 3;
+      i += doubled ? 2 * minute : minute;
+    } else if (const std::size_t second = MarkLength(text_, i, kSecondMarks)) {
+      PushMark(TokenKind::kSeconds, afterBlank, i);
+      i += second;
     } else if (IsLetter(text_, i, kEs)) {
       i = ScanCyrillic(i, Hemisphere::kNorth, kSha);
       endLetter(i);
@@ -904,21 +917,15 @@ bool ReadPlainPair(std::string_view text, const NumberTextSettings& settings,
 bool MayBeCoordinates(std::string_view text) {
   // Every character that Tokenize takes somewhere; it stops at any other,
   // wherever it stands.
-  static constexpr std::string_view kAscii = "0123456789 \t.+-,:'\"dDmMsSnNeEwW";
-  static constexpr std::string_view kLonger[] = {
-      kNoBreakSpace,  kNarrowNoBreakSpace, "\xC2\xB0",     "\xC2\xBA",     "\xCB\x9A",  // ° º ˚
-      "\xE2\x80\xB2", "\xE2\x80\x99",      "\xE2\x80\xB3", "\xE2\x80\x9D",  // ′ ’ ″ ”
-  };
+  static constexpr std::string_view kAscii = "0123456789.+-,:'\"dDmMsSnNeEwW";
   static constexpr const CyrillicLetter* kLetters[] = {&kEs, &kYu, &kVe, &kZe, &kSha, &kDe};
   std::size_t i = 0;
   while (i < text.size()) {
-    if (kAscii.find(text[i]) != std::string_view::npos) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    for (const std::string_view character : kLonger) {
-      if (StartsWith(text, i, character)) length = character.size();
+    std::size_t length = kAscii.find(text[i]) != std::string_view::npos ? 1 : 0;
+    for (const std::size_t other :
+         {BlankLength(text, i), MarkLength(text, i, kDegreeMarks),
+          MarkLength(text, i, kMinuteMarks), MarkLength(text, i, kSecondMarks)}) {
+      length = std::max(length, other);
     }
     for (const CyrillicLetter* letter : kLetters) {
       if (IsLetter(text, i, *letter)) length = letter->capital.size();
