@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -189,10 +188,6 @@ struct Helper {
   std::exception_ptr failure;
 };
 
-}  // namespace
-
-namespace {
-
 // Every further thread takes memory of its own: a stack, an allocation
 // arena of glibc's (64 MiB of address space), its own PROJ objects and
 // output. Under a limit on memory (ulimit -v or ulimit -d) an input that one
@@ -245,7 +240,6 @@ bool ConvertLines(Command command, LineReader& in, const ConvertContext& context
     {
       std::vector<std::jthread> running;
       running.reserve(parts - 1);
-      std::vector<std::function<void()>> notStarted;
       for (std::size_t k = 1; k < parts; ++k) {
         Helper& helper = *helpers[k - 1];
         auto convert = [&helper, command, part = slice(k)] {
@@ -257,12 +251,11 @@ bool ConvertLines(Command command, LineReader& in, const ConvertContext& context
         };
         try {
           running.emplace_back(convert);
-        } catch (const std::system_error&) {  // no thread to be had: done here
-          notStarted.emplace_back(convert);
+        } catch (const std::system_error&) {
+          convert();  // no thread to be had: done here, into the helper's output all the same
         }
       }
       allConverted = ConvertEach(command, slice(0), context, out) && allConverted;
-      for (const auto& convert : notStarted) convert();
     }  // every helper has finished here
     for (std::size_t k = 1; k < parts; ++k) {
       Helper& helper = *helpers[k - 1];
