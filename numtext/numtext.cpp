@@ -83,11 +83,6 @@ constexpr std::int64_t kExponentCeiling = 1'000'000'000;
 // double operations of a digit step are exact and can be done on integers.
 constexpr std::uint64_t kExactMantissaLimit = ((std::uint64_t{1} << 53) - 9) / 10;
 
-// Before each of the first 15 digits the integer is below 10^14, well inside
-// the bound above.
-constexpr int kPlainDigits = 15;
-static_assert(100'000'000'000'000 <= kExactMantissaLimit);
-
 [[noreturn]] void Reject(std::string_view text) { throw ConversionError(text); }
 
 // Parses the trimmed text (at most 255 bytes, the decimal separator already
@@ -102,28 +97,11 @@ bool ParseNumber(const char* p, const char* end, double& result) {
   // m := m x 10.0, then m := m + digit, for every mantissa digit in order.
   // While m is an integer below kExactMantissaLimit both steps are exact, so
   // the first digits are gathered in an integer with the very same result.
-  // The first kPlainDigits digits always are: no check is needed for them.
   std::uint64_t exact = 0;
-  const char* const first = p;
-  const char* const plainEnd = end - p > kPlainDigits ? p + kPlainDigits : end;
-  while (p != plainEnd && IsDigit(*p)) exact = exact * 10 + static_cast<std::uint64_t>(*p++ - '0');
-  int digitCount = static_cast<int>(p - first);
-  std::int64_t fractionDigits = 0;
-  bool inFraction = false;
-  if (p != end && *p == '.' && digitCount < kPlainDigits) {
-    inFraction = true;
-    const char* const fraction = ++p;
-    const char* const fractionEnd =
-        end - p > kPlainDigits - digitCount ? p + (kPlainDigits - digitCount) : end;
-    while (p != fractionEnd && IsDigit(*p)) {
-      exact = exact * 10 + static_cast<std::uint64_t>(*p++ - '0');
-    }
-    fractionDigits = p - fraction;
-    digitCount += static_cast<int>(fractionDigits);
-  }
-
   double m = 0.0;
   bool inDouble = false;
+  int digitCount = 0;
+  std::int64_t fractionDigits = 0;
   auto takeDigit = [&](char c) {
     const int digit = c - '0';
     if (!inDouble && exact <= kExactMantissaLimit) {
@@ -137,15 +115,15 @@ bool ParseNumber(const char* p, const char* end, double& result) {
     m = m * 10.0;
     m = m + static_cast<double>(digit);
   };
-  for (; p != end; ++p) {
-    if (IsDigit(*p)) {
+  for (; p != end && IsDigit(*p); ++p) {
+    takeDigit(*p);
+    ++digitCount;
+  }
+  if (p != end && *p == '.') {
+    for (++p; p != end && IsDigit(*p); ++p) {
       takeDigit(*p);
       ++digitCount;
-      fractionDigits += inFraction ? 1 : 0;
-    } else if (*p == '.' && !inFraction) {
-      inFraction = true;
-    } else {
-      break;
+      ++fractionDigits;
     }
   }
   if (digitCount == 0) return false;
