@@ -170,6 +170,16 @@ case "$case_name" in
     expect "read back" 0 "$(cat ups.txt)\n" '84.8173532380815\t180\n-85.0000035187768\t0\n85.4986847849836\t180' coord
     ;;
 
+  utm_band_letter_written_then_refused)
+    # A position kept in its zone beyond the bands, 80.001°S: the band C that
+    # its exact latitude allows was written although its rounded metres lie
+    # outside it, and refused on reading; the letter follows what is written.
+    "$cli" coord --to utm '37S 474711.531 1118019.001' >utm.txt || fail "--to utm: exit status $?"
+    [ "$(cat utm.txt)" = "37S 474712 1118019" ] || fail "got $(cat utm.txt)"
+    # (GeoConvert: -80.00100007705539 37.69530012831676)
+    expect "read back" 0 "$(cat utm.txt)\n" '-80.0010000770554\t37.6953001283168' coord
+    ;;
+
   gk_negative_x_written_then_refused)
     # South of the equator X is negative (cs2cs EPSG:28407: -1106040.777
     # 7609646.485), and at a pole it passes 10,000 km; both were written and

@@ -390,8 +390,9 @@ GridReading ReadGrid(std::string_view text) {
   }
   const bool upsForm = upsLetter && next > i + 1 && next < text.size() && IsDigit(text[next]);
   std::size_t len = 0;
-  if (GkLetter(text, i, len) == 0)
+  if (GkLetter(text, i, len) == 0) {
     return upsForm ? ReadUtm(text, next, kUpsText, letter) : GridReading{};
+  }
   if (!upsForm) return ReadGk(text, i);
   // "Y 2000000 2000000" is UPS; "Y 7412640 X 6182350" is Gauss-Krüger.
   try {
@@ -437,10 +438,11 @@ GeoPoint GeoFromUtm(const UtmPoint& utm) {
 
 namespace {
 
-// A number as AppendFixed wrote it, read as ReadGridText reads it.
-double WrittenValue(std::string_view text) {
+// The number of text[at, end), as AppendFixed wrote it and ReadGridText
+// reads it.
+double WrittenValue(std::string_view text, std::size_t at, std::size_t end) {
   double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
+  std::from_chars(text.data() + at, text.data() + end, value);
   return value;
 }
 
@@ -449,19 +451,16 @@ double WrittenValue(std::string_view text) {
 // against.
 std::string UtmTextOf(const UtmPoint& utm, double latitude, int decimals) {
   // The zone and letter are filled in once the metres are written.
-  const std::size_t prefix = utm.zone == 0 ? 1 : 3;
-  std::string text(prefix + 1, ' ');
+  const std::size_t eastingAt = utm.zone == 0 ? 2 : 4;
+  std::string text(eastingAt, ' ');
   text.reserve(32);
   AppendFixed(text, utm.easting, decimals);
   const std::size_t eastingEnd = text.size();
   text += ' ';
   AppendFixed(text, utm.northing, decimals);
-  const std::string_view metres = std::string_view(text).substr(prefix + 1);
-  const UtmPoint written{utm.zone, utm.north,
-                         WrittenValue(metres.substr(0, eastingEnd - prefix - 1)),
-                         WrittenValue(metres.substr(eastingEnd - prefix))};
+  const double writtenEasting = WrittenValue(text, eastingAt, eastingEnd);
   if (utm.zone == 0) {
-    const bool west = written.easting < kUpsCentre;
+    const bool west = writtenEasting < kUpsCentre;
     text[0] = utm.north ? (west ? 'Y' : 'Z') : (west ? 'A' : 'B');
     return text;
   }
@@ -473,7 +472,11 @@ std::string UtmTextOf(const UtmPoint& utm, double latitude, int decimals) {
   // not at all (ReadGridText). Within the bands, rounding moves a point far
   // less than the band's slack; beyond them, the slack may end between the
   // point and its written metres, which decide.
-  if (latitude > 84 || latitude < -80) latitude = GeoFromUtm(written).latitude;
+  if (latitude > 84 || latitude < -80) {
+    const UtmPoint written{utm.zone, utm.north, writtenEasting,
+                           WrittenValue(text, eastingEnd + 1, text.size())};
+    latitude = GeoFromUtm(written).latitude;
+  }
   const int band = LatitudeBand(latitude, utm.north);
   const char letter = kBands[static_cast<std::size_t>(band + 10)];
   text[2] = !InBand(latitude, band) ? (utm.north ? 'N' : 'S') : letter == 'S' ? 'N' : letter;

@@ -598,16 +598,18 @@ TEST(GridsRoundTrip, EveryWrittenTextReadsBackWithinItsStepInItsZone) {
           << p.latitude << " " << lon;
     }
 
-    // One of those readings, or the position in a zone beside its own (as a
-    // text may give it, beyond the bands too), written in its zone.
+    // One of those readings, or the position in the UTM zone of its
+    // longitude or one beside it (as a text may give it, beyond the bands
+    // too), written in its zone.
     UtmPoint given = readings[random.Integer(0, 1)].utm;
-    const int beside = random.Integer(-1, 1);
-    if (utm.zone != 0 && beside != 0) {
+    const int shift = random.Integer(-1, 1);
+    if (utm.zone == 0 || shift != 0) {
+      const int column = static_cast<int>(std::floor((p.longitude + 180) / 6)) + shift;
       double gamma = 0, k = 0;
       try {
         GeographicLib::UTMUPS::Forward(p.latitude, p.longitude, given.zone, given.north,
                                        given.easting, given.northing, gamma, k,
-                                       (utm.zone + beside + 59) % 60 + 1);
+                                       (column % 60 + 60) % 60 + 1);
         char text[80];
         std::snprintf(text, sizeof text, "%02d%c %.3f %.3f", given.zone, given.north ? 'N' : 'S',
                       given.easting, given.northing);
