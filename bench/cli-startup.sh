@@ -13,7 +13,8 @@
 #
 #   bench/cli-startup.sh [PATH-TO-vistopa-cli]    (default build/default/cli/vistopa-cli)
 #
-# Needs hyperfine, GeoConvert (geographiclib-tools), cs2cs (proj-bin) and python3.
+# Needs hyperfine, GeoConvert (geographiclib-tools), cs2cs (proj-bin) and
+# python3; with valgrind, also counts the instructions of each call.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cli=${1:-$here/build/default/cli/vistopa-cli}
@@ -88,6 +89,25 @@ row "coord --to gk / cs2cs EPSG:28407" "$cli coord --datum sk42 --to gk '55.75 3
   "cs2cs -f %.3f EPSG:4284 EPSG:28407 $work/point.txt"
 echo "load: $(uptime)"
 
+# The instructions each call executes (callgrind), which a busy machine does
+# not change: the work behind the times above.
+if command -v valgrind >/dev/null; then
+  instructions() {
+    eval "valgrind --tool=callgrind --callgrind-out-file=/dev/null $1" 2>&1 >/dev/null |
+      sed -n 's/.*Collected : *//p' | tr -d ,
+  }
+  echo "instructions executed (callgrind):"
+  printf '%-34s %12s %12s %7s\n' "" ours theirs ratio
+  for pair in "coord / GeoConvert|$cli coord '55.75 37.62'|GeoConvert --input-string '55.75 37.62'" \
+    "coord sk42:wgs84 / cs2cs|$cli coord --datum sk42:wgs84 '55.75 37.62'|cs2cs -f %.9f $sk42_crs +to $wgs84_crs $work/point.txt" \
+    "coord --to gk / cs2cs EPSG:28407|$cli coord --datum sk42 --to gk '55.75 37.62'|cs2cs -f %.3f EPSG:4284 EPSG:28407 $work/point.txt"; do
+    IFS='|' read -r name ours theirs <<<"$pair"
+    a=$(instructions "$ours")
+    b=$(instructions "$theirs")
+    printf '%-34s %12s %12s %7s\n' "$name" "$a" "$b" "$(LC_ALL=C awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", a / b }')"
+  done
+fi
+
 # What the plain call loads (GeoConvert: GeographicLib and the C and C++
 # run-times).
 echo "shared libraries loaded by coord '55.75 37.62':"
@@ -95,10 +115,10 @@ LD_DEBUG=files "$cli" coord '55.75 37.62' 2>&1 >/dev/null |
   sed -n 's/^ *[0-9]*:[[:space:]]*file=\([^ ]*\) .*generating link map.*/  \1/p'
 
 status=0
-awk -v r="${ratio_of[coord / GeoConvert]}" 'BEGIN { exit !(r <= 1.20) }' ||
+LC_ALL=C awk -v r="${ratio_of[coord / GeoConvert]}" 'BEGIN { exit !(r <= 1.20) }' ||
   { echo "coord over 1.20 x GeoConvert" >&2; status=1; }
 for name in "coord sk42:wgs84 / cs2cs" "coord --to gk / cs2cs EPSG:28407"; do
-  awk -v r="${ratio_of[$name]}" 'BEGIN { exit !(r <= 1.00) }' ||
+  LC_ALL=C awk -v r="${ratio_of[$name]}" 'BEGIN { exit !(r <= 1.00) }' ||
     { echo "$name: slower than cs2cs" >&2; status=1; }
 done
 exit $status
