@@ -2,8 +2,8 @@
 # check-install.sh BUILD_DIR DEST WITH_WINDOW: installs BUILD_DIR into the
 # empty prefix DEST through scripts/install (DEST given relative to its own
 # folder, which is where it must land) and checks that every file is where a
-# desktop, man and AppStream look for it, and that the files name each other
-# rightly.
+# desktop, man and AppStream look for it, that the files name each other
+# rightly, and that the installed vistopa-cli finds PROJ.
 # check-install.sh --tree PREFIX WITH_WINDOW: the same checks of files that
 # are already in PREFIX (an unpacked package's usr/).
 set -uo pipefail
@@ -61,6 +61,13 @@ if [ -f "$entry" ]; then
     { echo "FAIL: the metainfo does not launch $id.desktop"; failed=1; }
   grep -q "<id>$id</id>" "$dest/share/metainfo/$id.metainfo.xml" ||
     { echo "FAIL: the metainfo's id is not $id"; failed=1; }
+fi
+# vistopa-cli loads PROJ only when it converts SK-42: the installed program
+# must still find it.
+if [ -x "$dest/bin/vistopa-cli" ]; then
+  sk42=$("$dest/bin/vistopa-cli" coord --datum sk42:wgs84 '55.75 37.62' 2>&1)
+  [ "$sk42" = "$(printf '55.7500426159168\t37.6181258448108')" ] ||
+    { echo "FAIL: the installed vistopa-cli converts no SK-42: $sk42"; failed=1; }
 fi
 [ $failed -eq 0 ] && echo "${#expected[@]} files in place, naming each other rightly"
 exit $failed

@@ -1,7 +1,8 @@
 # The Debian package, made by CPack's DEB generator (scripts/package):
 # vistopa_<version>_<arch>.deb with everything that the install rules install.
 # Its dependencies are read from the programs' shared libraries by
-# dpkg-shlibdeps, so apt pulls in only what they link.
+# dpkg-shlibdeps, so apt pulls in only what they link, and what they load at
+# run time is named below.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vistopa)
 set(CPACK_PACKAGE_VENDOR "The Vistopa developers")
@@ -28,11 +29,27 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded by Qt at run time, so no library names it: the X11 platform plugin,
-# without which the window does not open. (libGeographicLib and libproj come
-# from dpkg-shlibdeps; PROJ's EPSG database, proj-data, which vistopa-cli
-# coord reads at run time, is named here too, although libproj depends on it
+# without which the window does not open. (libGeographicLib comes from
+# dpkg-shlibdeps; PROJ's EPSG database, proj-data, which vistopa-cli coord
+# reads at run time, is named here too, although libproj depends on it
 # already.)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, proj-data")
+# PROJ is loaded by vistopa-cli when it first converts SK-42, not linked
+# (grids/proj_library.h), so dpkg-shlibdeps does not see it: the package that
+# holds the library is named here, at least at the version built with, as
+# the library's own shlibs file asks (scripts/package checks that Depends
+# names it).
+find_program(DPKG_QUERY dpkg-query)
+if(DPKG_QUERY)
+  execute_process(COMMAND ${DPKG_QUERY} --search ${VISTOPA_PROJ_LIBRARY_FILE}
+                  OUTPUT_VARIABLE proj_owner RESULT_VARIABLE proj_owner_status ERROR_QUIET)
+  if(proj_owner_status EQUAL 0 AND proj_owner MATCHES "^([^:, ]+)")
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${CMAKE_MATCH_1} (>= ${VISTOPA_PROJ_VERSION})")
+  else()
+    message(WARNING "No Debian package holds ${VISTOPA_PROJ_LIBRARY_FILE}: "
+                    "the package would not depend on PROJ")
+  endif()
+endif()
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)

@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <string>
 #include <system_error>
+#include <utility>
+
+#include "grids/proj_library.h"
 
 namespace vistopa {
 
@@ -530,29 +533,51 @@ std::string GkText(const GkPoint& gk, int decimals) {
 
 Sk42::Sk42() = default;
 
+Sk42::Sk42(Sk42Options options) : options_(std::move(options)) {}
+
+ProjLibrary& Sk42::Proj() {
+  if (proj_ == nullptr) {
+    // One attempt: a library that cannot be loaded gives every later
+    // conversion the same error without trying again.
+    if (!projError_.empty()) throw GridError(projError_);
+    try {
+      proj_ = std::make_unique<ProjLibrary>(options_.projLibrary.empty() ? ProjLibrary::BuiltWith()
+                                                                         : options_.projLibrary);
+    } catch (const GridError& e) {
+      projError_ = e.what();
+      throw;
+    }
+  }
+  return *proj_;
+}
+
 PJ_CONTEXT* Sk42::Context() {
   if (context_ == nullptr) {
-    context_ = proj_context_create();
+    ProjLibrary& proj = Proj();
+    context_ = proj.proj_context_create();
     if (context_ == nullptr) throw GridError("PROJ could not start");
-    proj_log_level(context_, PJ_LOG_NONE);
-    proj_context_set_enable_network(context_, 0);
+    proj.proj_log_level(context_, PJ_LOG_NONE);
+    proj.proj_context_set_enable_network(context_, 0);
   }
   return context_;
 }
 
 Sk42::~Sk42() {
+  if (proj_ == nullptr) return;  // nothing was made
   for (PJ* zone : zones_) {
-    if (zone != nullptr) proj_destroy(zone);
+    if (zone != nullptr) proj_->proj_destroy(zone);
   }
-  if (shift_ != nullptr) proj_destroy(shift_);
-  if (context_ != nullptr) proj_context_destroy(context_);
+  if (shift_ != nullptr) proj_->proj_destroy(shift_);
+  if (context_ != nullptr) proj_->proj_context_destroy(context_);
 }
 
 PJ* Sk42::Shift() {
   if (shift_ == nullptr) {
+    PJ_CONTEXT* const context = Context();  // loads PROJ
+    ProjLibrary& proj = *proj_;
     // EPSG:5044 by its code, never an operation chosen by area.
-    PJ* named = proj_create_from_database(Context(), "EPSG", "5044",
-                                          PJ_CATEGORY_COORDINATE_OPERATION, 0, nullptr);
+    PJ* named = proj.proj_create_from_database(context, "EPSG", "5044",
+                                               PJ_CATEGORY_COORDINATE_OPERATION, 0, nullptr);
     if (named == nullptr) {
       throw GridError("PROJ has no EPSG:5044 (Pulkovo 1942 to WGS 84); is proj-data installed?");
     }
@@ -565,7 +590,7 @@ PJ* Sk42::Shift() {
         "+step +proj=unitconvert +xy_in=deg +xy_out=rad ";
     constexpr std::string_view kDegreesOut =
         " +step +proj=unitconvert +xy_in=rad +xy_out=deg +step +proj=axisswap +order=2,1";
-    const char* definition = proj_as_proj_string(Context(), named, PJ_PROJ_5, nullptr);
+    const char* definition = proj.proj_as_proj_string(context, named, PJ_PROJ_5, nullptr);
     const std::string_view steps = definition != nullptr ? definition : "";
     if (steps.size() > kDegreesIn.size() + kDegreesOut.size() && steps.starts_with(kDegreesIn) &&
         steps.ends_with(kDegreesOut)) {
@@ -580,11 +605,11 @@ PJ* Sk42::Shift() {
         work = work.substr(kPush.size(), work.size() - kPush.size() - kPop.size());
       }
       const std::string inner = "+proj=pipeline " + std::string(work);
-      shift_ = proj_create(Context(), inner.c_str());
+      shift_ = proj.proj_create(context, inner.c_str());
     }
     if (shift_ != nullptr) {
       shiftInRadians_ = true;
-      proj_destroy(named);
+      proj.proj_destroy(named);
     } else {
       shift_ = named;
     }
@@ -595,11 +620,14 @@ PJ* Sk42::Shift() {
 PJ* Sk42::Zone(int zone) {
   PJ*& pj = zones_.at(static_cast<std::size_t>(zone));
   if (pj == nullptr) {
+    PJ_CONTEXT* const context = Context();  // loads PROJ
+    ProjLibrary& proj = *proj_;
     // From Pulkovo 1942 (EPSG:4284) to its zone: the same datum, so the one
     // operation is the zone's projection.
     const std::string target =
         "EPSG:284" + std::string(zone < 10 ? "0" : "") + std::to_string(zone);
-    PJ* const operation = proj_create_crs_to_crs(Context(), "EPSG:4284", target.c_str(), nullptr);
+    PJ* const operation =
+        proj.proj_create_crs_to_crs(context, "EPSG:4284", target.c_str(), nullptr);
     if (operation == nullptr) {
       throw GridError("PROJ has no " + target + "; is proj-data installed?");
     }
@@ -611,7 +639,7 @@ PJ* Sk42::Zone(int zone) {
         "+proj=pipeline +step +proj=axisswap +order=2,1 "
         "+step +proj=unitconvert +xy_in=deg +xy_out=rad +step +proj=tmerc ";
     constexpr std::string_view kOrderOut = " +step +proj=axisswap +order=2,1";
-    const char* definition = proj_as_proj_string(Context(), operation, PJ_PROJ_5, nullptr);
+    const char* definition = proj.proj_as_proj_string(context, operation, PJ_PROJ_5, nullptr);
     const std::string_view steps = definition != nullptr ? definition : "";
     if (steps.size() > kDegreesIn.size() + kOrderOut.size() && steps.starts_with(kDegreesIn) &&
         steps.ends_with(kOrderOut) &&
@@ -620,11 +648,11 @@ PJ* Sk42::Zone(int zone) {
           "+proj=tmerc " +
           std::string(
               steps.substr(kDegreesIn.size(), steps.size() - kDegreesIn.size() - kOrderOut.size()));
-      pj = proj_create(Context(), projection.c_str());
+      pj = proj.proj_create(context, projection.c_str());
     }
     if (pj != nullptr) {
       zoneInRadians_.at(static_cast<std::size_t>(zone)) = true;
-      proj_destroy(operation);
+      proj.proj_destroy(operation);
     } else {
       pj = operation;
     }
@@ -634,13 +662,13 @@ PJ* Sk42::Zone(int zone) {
 
 namespace {
 
-PJ_COORD Transform(PJ* pj, PJ_DIRECTION direction, double a, double b) {
-  PJ_COORD in = proj_coord(a, b, 0, 0);
-  const PJ_COORD out = proj_trans(pj, direction, in);
+PJ_COORD Transform(const ProjLibrary& proj, PJ* pj, PJ_DIRECTION direction, double a, double b) {
+  const PJ_COORD in{{a, b, 0, 0}};
+  const PJ_COORD out = proj.proj_trans(pj, direction, in);
   if (!std::isfinite(out.v[0]) || !std::isfinite(out.v[1]) || out.v[0] == HUGE_VAL) {
-    const int error = proj_errno(pj);
-    proj_errno_reset(pj);
-    const char* what = error != 0 ? proj_errno_string(error) : nullptr;
+    const int error = proj.proj_errno(pj);
+    proj.proj_errno_reset(pj);
+    const char* what = error != 0 ? proj.proj_errno_string(error) : nullptr;
     throw GridError(std::string("PROJ: ") + (what != nullptr ? what : "no result"));
   }
   return out;
@@ -663,10 +691,10 @@ GeoPoint Sk42::ShiftPoint(GeoPoint p, int direction) {
   PJ* shift = Shift();
   const auto pjDirection = static_cast<PJ_DIRECTION>(direction);
   if (!shiftInRadians_) {
-    const PJ_COORD c = Transform(shift, pjDirection, p.latitude, p.longitude);
+    const PJ_COORD c = Transform(*proj_, shift, pjDirection, p.latitude, p.longitude);
     return {c.v[0], c.v[1]};
   }
-  const PJ_COORD c = Transform(shift, pjDirection, p.longitude * kRadiansPerDegree,
+  const PJ_COORD c = Transform(*proj_, shift, pjDirection, p.longitude * kRadiansPerDegree,
                                p.latitude * kRadiansPerDegree);
   return {c.v[1] / kRadiansPerDegree, c.v[0] / kRadiansPerDegree};
 }
@@ -690,11 +718,11 @@ GkPoint Sk42::ToGk(GeoPoint sk42) {
   const int zone = GkZone(sk42.longitude);
   PJ* const pj = Zone(zone);
   if (!zoneInRadians_[static_cast<std::size_t>(zone)]) {
-    const PJ_COORD c = Transform(pj, PJ_FWD, sk42.latitude, sk42.longitude);
+    const PJ_COORD c = Transform(*proj_, pj, PJ_FWD, sk42.latitude, sk42.longitude);
     return {c.v[0], c.v[1]};
   }
-  const PJ_COORD c =
-      Transform(pj, PJ_FWD, sk42.longitude * kRadiansPerDegree, sk42.latitude * kRadiansPerDegree);
+  const PJ_COORD c = Transform(*proj_, pj, PJ_FWD, sk42.longitude * kRadiansPerDegree,
+                               sk42.latitude * kRadiansPerDegree);
   return {c.v[1], c.v[0]};
 }
 
@@ -704,10 +732,10 @@ GeoPoint Sk42::FromGk(const GkPoint& gk) {
   PJ* const pj = Zone(static_cast<int>(zone));
   GeoPoint point;
   if (!zoneInRadians_[static_cast<std::size_t>(zone)]) {
-    const PJ_COORD c = Transform(pj, PJ_INV, gk.x, gk.y);
+    const PJ_COORD c = Transform(*proj_, pj, PJ_INV, gk.x, gk.y);
     point = {c.v[0], c.v[1]};
   } else {
-    const PJ_COORD c = Transform(pj, PJ_INV, gk.y, gk.x);
+    const PJ_COORD c = Transform(*proj_, pj, PJ_INV, gk.y, gk.x);
     point = {c.v[1] / kRadiansPerDegree, c.v[0] / kRadiansPerDegree};
   }
   // Maps show a neighbouring zone's grid up to 2° beyond a zone's edge; a

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -92,13 +93,27 @@ std::string MgrsText(GeoPoint wgs84, int digitPairs);
 std::string UtmTextInZone(const UtmPoint& utm, int decimals);
 std::string MgrsTextInZone(const UtmPoint& utm, int digitPairs);
 
-// SK-42: the datum shift and the Gauss-Krüger zones, through PROJ. Each PROJ
-// object (the context too) is made the first time it is needed and kept
-// until this object is destroyed; one Sk42 serves a whole run. Not for two
-// threads at once.
+class ProjLibrary;
+
+// How an Sk42 finds PROJ.
+struct Sk42Options {
+  // The PROJ library, as the dynamic linker takes it: a file name looked for
+  // where it looks (LD_LIBRARY_PATH, then the system's folders), or a path.
+  // Empty: the library this program was built with.
+  std::string projLibrary;
+};
+
+// SK-42: the datum shift and the Gauss-Krüger zones, through PROJ. PROJ
+// itself is loaded the first time a conversion needs it, so a program that
+// converts no SK-42 never loads it; where it cannot be loaded, every
+// conversion below throws GridError naming the library (GkZone, which needs
+// no PROJ, still works). Each PROJ object (the context too) is made the first
+// time it is needed and kept until this object is destroyed; one Sk42 serves
+// a whole run. Not for two threads at once.
 class Sk42 {
  public:
   Sk42();
+  explicit Sk42(Sk42Options options);
   ~Sk42();
   Sk42(const Sk42&) = delete;
   Sk42& operator=(const Sk42&) = delete;
@@ -117,12 +132,16 @@ class Sk42 {
   GeoPoint FromGk(const GkPoint& gk);
 
  private:
+  Sk42Options options_;
+  std::unique_ptr<ProjLibrary> proj_;  // loaded at the first conversion
+  std::string projError_;              // why it could not be, once tried
   pj_ctx* context_ = nullptr;
   PJconsts* shift_ = nullptr;
   bool shiftInRadians_ = false;           // shift_ is EPSG:5044's steps on radians, longitude first
   std::array<PJconsts*, 33> zones_{};     // by zone number; 4 to 32 are used
   std::array<bool, 33> zoneInRadians_{};  // the zone is its projection step alone, on radians
 
+  ProjLibrary& Proj();
   pj_ctx* Context();
   PJconsts* Shift();
   GeoPoint ShiftPoint(GeoPoint p, int direction);  // PJ_FWD or PJ_INV

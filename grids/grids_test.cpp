@@ -15,9 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "numtext/numtext.h"
@@ -476,6 +478,56 @@ TEST(GridsDatum, Wgs84ToSk42AndBackWithinAMillimetre) {
     if (Sk42::GkZone(sk.longitude) >= 4) {
       EXPECT_LT(Metres(viaGk, p), 1e-3) << p.latitude << " " << p.longitude;
     }
+  }
+}
+
+// PROJ is loaded at the first SK-42 conversion. A library that cannot be
+// loaded, or one that is not PROJ, makes each SK-42 conversion a GridError
+// that names it, every time it is asked (never a crash, never a result);
+// what needs no PROJ goes on.
+TEST(GridsDatum, UnusableProjLibraryIsAnErrorNamingIt) {
+  struct Case {
+    const char* library;
+    const char* problem;
+  };
+  for (const Case& c : {Case{"libvistopa-no-such-proj.so.0", "which could not be loaded ("},
+                        Case{"libm.so.6", "which has no proj_context_create"}}) {
+    Sk42 sk42(Sk42Options{c.library});
+    const std::string expected =
+        std::string("SK-42 needs the PROJ library ") + c.library + ", " + c.problem;
+    const std::vector<std::pair<const char*, std::function<void()>>> conversions = {
+        {"ToWgs84",
+         [&] {
+           sk42.ToWgs84({55.75, 37.62});
+         }},
+        {"FromWgs84",
+         [&] {
+           sk42.FromWgs84({55.75, 37.62});
+         }},
+        {"ToGk",
+         [&] {
+           sk42.ToGk({55.75, 37.62});
+         }},
+        {"FromGk",
+         [&] {
+           sk42.FromGk({6181699, 7413345});
+         }},
+        {"ToWgs84 again",
+         [&] {
+           sk42.ToWgs84({55.75, 37.62});
+         }},
+    };
+    for (const auto& [name, convert] : conversions) {
+      try {
+        convert();
+        ADD_FAILURE() << c.library << ": " << name << " gave a result";
+      } catch (const GridError& e) {
+        EXPECT_EQ(std::string(e.what()).substr(0, expected.size()), expected)
+            << c.library << ": " << name;
+      }
+    }
+    EXPECT_EQ(Sk42::GkZone(37.62), 7);
+    EXPECT_EQ(UtmText({55.75, 37.62}, 0), "37U 413381 6179118");
   }
 }
 
