@@ -61,10 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto scale = vistopa::kSheetScales[data[16] % 9];
     try {
       const Sheet sheet = vistopa::SheetAt(latitude, longitude, scale);
-      if (!(latitude >= vistopa::SheetDegrees(sheet.lines.south) &&
-            latitude < vistopa::SheetDegrees(sheet.lines.north) + 1e-10 &&
-            longitude >= vistopa::SheetDegrees(sheet.lines.west) - 360.0 * (longitude >= 180) &&
-            longitude < vistopa::SheetDegrees(sheet.lines.east) + 1e-10)) {
+      // In its sheet, or less than 1e-11° (and a rounding) short of its
+      // south or west line; 180°E is 180°W.
+      const double west = vistopa::SheetDegrees(sheet.lines.west);
+      const double east = west == -180 && longitude > 0 ? longitude - 360 : longitude;
+      if (!(latitude >= vistopa::SheetDegrees(sheet.lines.south) - 2e-11 &&
+            latitude < vistopa::SheetDegrees(sheet.lines.north) && east >= west - 2e-11 &&
+            east < vistopa::SheetDegrees(sheet.lines.east))) {
         Fail("a position outside its sheet", text);
       }
       ReadsBack(sheet, text);

@@ -25,7 +25,6 @@ constexpr int kRowHeight = 4 * kDegree;    // a 1:1 000 000 row
 constexpr int kColumnWidth = 6 * kDegree;  // a 1:1 000 000 column
 constexpr int kWest180 = -180 * kDegree;   // where column 1 starts
 constexpr int kNorthmost = 88 * kDegree;   // the top of row V
-constexpr int kRows = 22;                  // A to V
 constexpr int kColumns = 60;
 
 struct CellSize {
