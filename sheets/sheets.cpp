@@ -1,6 +1,7 @@
 #include "sheets/sheets.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -48,14 +49,16 @@ constexpr CellSize SizeOf(SheetScale scale) { return kCellSizes[static_cast<std:
 constexpr int FloorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
 // The 0-based number, row by row from the north-west, of the cell of size
-// `cell` that holds the point (south, west) within the sheet of size
-// `parent` that holds it.
-int NumberIn(int south, int west, CellSize parent, CellSize cell) {
-  const int parentNorth = (FloorDiv(south, parent.height) + 1) * parent.height;
-  const int parentWest = FloorDiv(west, parent.width) * parent.width;
-  const int row = (parentNorth - 1 - south) / cell.height;
-  const int column = (west - parentWest) / cell.width;
-  return row * (parent.width / cell.width) + column;
+// kCell that holds the point (south, west) within the sheet of size kParent
+// that holds it. (The sizes are constants, so that no division is a
+// division instruction.)
+template <CellSize kParent, CellSize kCell>
+std::size_t NumberIn(int south, int west) {
+  const int parentNorth = (FloorDiv(south, kParent.height) + 1) * kParent.height;
+  const int parentWest = FloorDiv(west, kParent.width) * kParent.width;
+  const int row = (parentNorth - 1 - south) / kCell.height;
+  const int column = (west - parentWest) / kCell.width;
+  return static_cast<std::size_t>(row * (kParent.width / kCell.width) + column);
 }
 
 // One sheet of the grid, by its south-west corner (north of the equator,
@@ -91,9 +94,10 @@ int GlobalColumn(const Cell& cell) { return (cell.west - kWest180) / SizeOf(cell
 // ---------------------------------------------------------------------------
 // Writing names.
 
-constexpr std::array<const char*, 4> kCapitals = {"А", "Б", "В", "Г"};
-constexpr std::array<const char*, 4> kSmalls = {"а", "б", "в", "г"};
-constexpr std::array<const char*, 9> kTwoThousands = {"а", "б", "в", "г", "д", "е", "ж", "з", "и"};
+constexpr std::array<std::string_view, 4> kCapitals = {"А", "Б", "В", "Г"};
+constexpr std::array<std::string_view, 4> kSmalls = {"а", "б", "в", "г"};
+constexpr std::array<std::string_view, 9> kTwoThousands = {"а", "б", "в", "г", "д",
+                                                           "е", "ж", "з", "и"};
 
 std::string Roman(int n) {
   static constexpr std::array<const char*, 10> kOnes = {"",  "I",  "II",  "III",  "IV",
@@ -102,59 +106,93 @@ std::string Roman(int n) {
          kOnes[static_cast<std::size_t>(n % 10)];
 }
 
-// The parts of a cell's name: "N", "37", "4", "А", "а", "1"; "(234-б)".
-std::vector<std::string> NameParts(const Cell& c) {
-  std::vector<std::string> parts;
-  parts.push_back(std::string(1, static_cast<char>('A' + RowOf(c))));
-  parts.push_back(std::to_string(ColumnOf(c)));
-  const CellSize million = kCellSizes[0];
-  const CellSize hundred = SizeOf(SheetScale::k100000);
-  auto number = [&](CellSize parent, SheetScale scale) {
-    return static_cast<std::size_t>(NumberIn(c.south, c.west, parent, SizeOf(scale)));
-  };
+// The parts of a cell's name, "N", "37", "4", "А", "а", "1" or "(234-б)",
+// kept without allocating: naming a position should cost next to nothing
+// beside the datum shift before it.
+class NameParts {
+ public:
+  explicit NameParts(const Cell& c);
+  std::size_t size() const { return count_; }
+  std::string_view operator[](std::size_t i) const { return {text_[i].data(), sizes_[i]}; }
+
+ private:
+  static constexpr std::size_t kMost = 6;           // N-37-4-А-а-1
+  std::array<std::array<char, 16>, kMost> text_{};  // "(256-и)" is the longest
+  std::array<std::size_t, kMost> sizes_{};
+  std::size_t count_ = 0;
+
+  // Appends to the last part, or starts a new one.
+  void Append(std::string_view s) {
+    s.copy(text_[count_ - 1].data() + sizes_[count_ - 1], s.size());
+    sizes_[count_ - 1] += s.size();
+  }
+  void AppendNumber(std::size_t n) {
+    char* const at = text_[count_ - 1].data() + sizes_[count_ - 1];
+    sizes_[count_ - 1] += static_cast<std::size_t>(std::to_chars(at, at + 4, n).ptr - at);
+  }
+  void Start() { ++count_; }
+};
+
+NameParts::NameParts(const Cell& c) {
+  Start();
+  Append(std::string_view(&"ABCDEFGHIJKLMNOPQRSTUV"[RowOf(c)], 1));
+  Start();
+  AppendNumber(static_cast<std::size_t>(ColumnOf(c)));
+  constexpr CellSize kMillion = SizeOf(SheetScale::k1000000);
+  constexpr CellSize kHundred = SizeOf(SheetScale::k100000);
+  constexpr CellSize kFifty = SizeOf(SheetScale::k50000);
+  constexpr CellSize kTwentyFive = SizeOf(SheetScale::k25000);
+  constexpr CellSize kFive = SizeOf(SheetScale::k5000);
+  const int south = c.south, west = c.west;
   switch (c.scale) {
     case SheetScale::k1000000:
       break;
     case SheetScale::k500000:
-      parts.push_back(kCapitals[number(million, SheetScale::k500000)]);
+      Start();
+      Append(kCapitals[NumberIn<kMillion, SizeOf(SheetScale::k500000)>(south, west)]);
       break;
     case SheetScale::k200000:
-      parts.push_back(Roman(static_cast<int>(number(million, SheetScale::k200000)) + 1));
+      Start();
+      Append(Roman(static_cast<int>(NumberIn<kMillion, SizeOf(SheetScale::k200000)>(south, west)) +
+                   1));
       break;
     case SheetScale::k100000:
     case SheetScale::k50000:
     case SheetScale::k25000:
     case SheetScale::k10000:
-      parts.push_back(std::to_string(number(million, SheetScale::k100000) + 1));
+      Start();
+      AppendNumber(NumberIn<kMillion, kHundred>(south, west) + 1);
       if (c.scale == SheetScale::k100000) break;
-      parts.push_back(kCapitals[number(hundred, SheetScale::k50000)]);
+      Start();
+      Append(kCapitals[NumberIn<kHundred, kFifty>(south, west)]);
       if (c.scale == SheetScale::k50000) break;
-      parts.push_back(kSmalls[number(SizeOf(SheetScale::k50000), SheetScale::k25000)]);
+      Start();
+      Append(kSmalls[NumberIn<kFifty, kTwentyFive>(south, west)]);
       if (c.scale == SheetScale::k25000) break;
-      parts.push_back(std::to_string(number(SizeOf(SheetScale::k25000), SheetScale::k10000) + 1));
+      Start();
+      AppendNumber(NumberIn<kTwentyFive, SizeOf(SheetScale::k10000)>(south, west) + 1);
       break;
     case SheetScale::k5000:
-    case SheetScale::k2000: {
-      parts.push_back(std::to_string(number(million, SheetScale::k100000) + 1));
-      std::string inner = std::to_string(number(hundred, SheetScale::k5000) + 1);
+    case SheetScale::k2000:
+      Start();
+      AppendNumber(NumberIn<kMillion, kHundred>(south, west) + 1);
+      Start();
+      Append("(");
+      AppendNumber(NumberIn<kHundred, kFive>(south, west) + 1);
       if (c.scale == SheetScale::k2000) {
-        inner += "-";
-        inner += kTwoThousands[number(SizeOf(SheetScale::k5000), SheetScale::k2000)];
+        Append("-");
+        Append(kTwoThousands[NumberIn<kFive, SizeOf(SheetScale::k2000)>(south, west)]);
       }
-      parts.push_back("(" + inner + ")");
+      Append(")");
       break;
-    }
   }
-  return parts;
 }
 
-std::string Joined(const std::vector<std::string>& parts, std::size_t from) {
-  std::string text;
+void AppendJoined(const NameParts& parts, std::size_t from, std::string& text) {
   for (std::size_t i = from; i < parts.size(); ++i) {
     if (i > from) text += '-';
     text += parts[i];
   }
-  return text;
 }
 
 // The sheet of `count` cells from `first` eastward, with its name: the first
@@ -166,15 +204,15 @@ Sheet SheetOf(const Cell& first, int count) {
   sheet.lines = {first.south, first.south + size.height, first.west,
                  first.west + count * size.width};
   sheet.column = ColumnOf(first);
-  std::vector<std::string> before = NameParts(first);
-  sheet.name = Joined(before, 0);
+  NameParts before(first);
+  sheet.name.reserve(32);
+  AppendJoined(before, 0, sheet.name);
   for (int k = 1; k < count; ++k) {
-    const std::vector<std::string> parts =
-        NameParts({first.scale, first.south, first.west + k * size.width});
+    const NameParts parts({first.scale, first.south, first.west + k * size.width});
     std::size_t differs = 0;
     while (differs + 1 < parts.size() && parts[differs] == before[differs]) ++differs;
     sheet.name += ',';
-    sheet.name += Joined(parts, differs);
+    AppendJoined(parts, differs, sheet.name);
     before = parts;
   }
   if (IsSouthern(first)) sheet.name += " (Ю. П.)";
