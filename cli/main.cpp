@@ -11,6 +11,7 @@
 
 #include "cli/commands.h"
 #include "cli/list.h"
+#include "cli/options.h"
 #include "cli/stream.h"
 #include "cli/usage.h"
 #include "cli/wpt.h"
@@ -112,6 +113,10 @@ const CommandEntry kCommands[] = {
 constexpr std::string_view kUsageNotes =
     "  -h, --help          this text; after a command, that command's usage\n"
     "  --version           the program's version\n"
+    "Options stand before, between or after the operands, as --opt VALUE or\n"
+    "--opt=VALUE, each once; every word after \"--\" is an operand. A word that\n"
+    "starts with \"--\", or with \"-\" and a letter, is an option, and an unknown one\n"
+    "is a usage error; a negative number (-33.5, -33°52′, -.5, -inf) is an operand.\n"
     "Without operands, dms2dd, dd2dms, parse, format, coord and sheet convert standard\n"
     "input line by line, one output line per input line: dms2dd takes 3 or 6 fields\n"
     "(latitude, then longitude) separated by blanks or tabs, dd2dms takes 1 or 2,\n"
@@ -203,7 +208,11 @@ int Convert(Command command, Operands operands, const vistopa::cli::CoordOptions
   return ok ? 0 : 1;
 }
 
-int RunConverter(const CommandEntry& entry, Operands operands) {
+int RunConverter(const CommandEntry& entry, Operands args) {
+  vistopa::cli::CommandLine commandLine;
+  if (const auto status = vistopa::cli::ReadCommandLine(entry.name, args, {}, commandLine))
+    return *status;
+  const Operands operands = commandLine.operands;
   if (!operands.empty() && operands.size() != entry.operands) {
     return vistopa::cli::UsageError(entry.name, "takes " + std::to_string(entry.operands) +
                                                     " operands, or none to read standard input");
@@ -211,54 +220,32 @@ int RunConverter(const CommandEntry& entry, Operands operands) {
   return Convert(entry.command, operands);
 }
 
-int RunCoord(const CommandEntry& entry, Operands operands) {
+int RunCoord(const CommandEntry& entry, Operands args) {
+  vistopa::cli::CommandLine commandLine;
+  if (const auto status = vistopa::cli::ReadCommandLine(
+          entry.name, args, vistopa::cli::CoordOptionSpecs(), commandLine))
+    return *status;
   vistopa::cli::CoordOptions options;
+  for (const auto& [name, value] : commandLine.options)
+    vistopa::cli::ReadCoordOption(name, value, options);
   std::string problem;
-  std::size_t i = 0;
-  for (; i < operands.size(); ++i) {
-    const std::string_view operand = operands[i];
-    if (operand == "--") {
-      ++i;
-      break;
-    }
-    if (operand == "--help" || operand == "-h") {
-      if (operands.size() > 1)
-        return vistopa::cli::UsageError(entry.name,
-                                        std::string(operand) + " takes no other operands");
-      return vistopa::cli::PrintCommandHelp(entry.name);
-    }
-    const auto read = vistopa::cli::ReadCoordOption(operands, i, options, problem);
-    if (read == vistopa::cli::CoordOptionRead::kUsageError)
-      return vistopa::cli::UsageError(entry.name, problem);
-    if (read == vistopa::cli::CoordOptionRead::kNotAnOption) break;
-  }
   if (!vistopa::cli::FinishCoordOptions(options, problem))
     return vistopa::cli::UsageError(entry.name, problem);
-  return Convert(Command::Coord, operands.subspan(i), options);
+  return Convert(Command::Coord, commandLine.operands, options);
 }
 
-int RunSheet(const CommandEntry& entry, Operands operands) {
+int RunSheet(const CommandEntry& entry, Operands args) {
+  vistopa::cli::CommandLine commandLine;
+  if (const auto status = vistopa::cli::ReadCommandLine(
+          entry.name, args, vistopa::cli::SheetOptionSpecs(), commandLine))
+    return *status;
   vistopa::cli::SheetOptions options;
   std::string problem;
-  std::size_t i = 0;
-  for (; i < operands.size(); ++i) {
-    const std::string_view operand = operands[i];
-    if (operand == "--") {
-      ++i;
-      break;
-    }
-    if (operand == "--help" || operand == "-h") {
-      if (operands.size() > 1)
-        return vistopa::cli::UsageError(entry.name,
-                                        std::string(operand) + " takes no other operands");
-      return vistopa::cli::PrintCommandHelp(entry.name);
-    }
-    const auto read = vistopa::cli::ReadSheetOption(operands, i, options, problem);
-    if (read == vistopa::cli::SheetOptionRead::kUsageError)
+  for (const auto& [name, value] : commandLine.options) {
+    if (!vistopa::cli::ReadSheetOption(name, value, options, problem))
       return vistopa::cli::UsageError(entry.name, problem);
-    if (read == vistopa::cli::SheetOptionRead::kNotAnOption) break;
   }
-  return Convert(Command::Sheet, operands.subspan(i), {}, options);
+  return Convert(Command::Sheet, commandLine.operands, {}, options);
 }
 
 int Run(const std::vector<std::string_view>& args) {
@@ -277,13 +264,7 @@ int Run(const std::vector<std::string_view>& args) {
     out.Flush();
     return 0;
   }
-  if (const CommandEntry* entry = FindCommand(name)) {
-    // -h or --help alone after a command is its help, as at the top level.
-    if (operands.size() == 1 && (operands[0] == "-h" || operands[0] == "--help")) {
-      return vistopa::cli::PrintCommandHelp(name);
-    }
-    return entry->run(*entry, operands);
-  }
+  if (const CommandEntry* entry = FindCommand(name)) return entry->run(*entry, operands);
   return vistopa::cli::UsageError("", "unknown command \"" + std::string(name) + "\"");
 }
 

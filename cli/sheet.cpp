@@ -11,56 +11,42 @@
 
 namespace vistopa::cli {
 
-SheetOptionRead ReadSheetOption(std::span<const std::string_view> operands, std::size_t& i,
-                                SheetOptions& options, std::string& problem) {
-  const std::string_view option = operands[i];
-  if (option != "--scale" && option != "--datum" && option != "--to") {
-    return SheetOptionRead::kNotAnOption;
-  }
-  bool& given = option == "--scale"   ? options.scaleGiven
-                : option == "--datum" ? options.datumGiven
-                                      : options.toGiven;
-  if (given) {
-    problem = std::string(option) + " given twice";
-    return SheetOptionRead::kUsageError;
-  }
-  const char* const values = option == "--scale"
-                                 ? "1000000, 500000, 200000, 100000, 50000, 25000, 10000, 5000 "
-                                   "or 2000 (also written 1:100000 or \"1:100 000\")"
-                             : option == "--datum" ? "wgs84 or sk42"
-                                                   : "dd, dms or gk";
-  if (i + 1 == operands.size()) {
-    problem = std::string(option) + " needs " + values;
-    return SheetOptionRead::kUsageError;
-  }
-  const std::string_view value = operands[++i];
-  bool ok = true;
-  if (option == "--scale") {
+namespace {
+
+constexpr std::string_view kDatums[] = {"wgs84", "sk42"};
+constexpr std::string_view kForms[] = {"dd", "dms", "gk"};
+constexpr std::string_view kScales =
+    "1000000, 500000, 200000, 100000, 50000, 25000, 10000, 5000 or 2000 (also written 1:100000 "
+    "or \"1:100 000\")";
+
+constexpr OptionSpec kSheetOptions[] = {
+    {.name = "--scale", .takes = kScales, .needs = kScales},
+    {.name = "--datum", .values = kDatums},
+    {.name = "--to", .values = kForms},
+};
+
+}  // namespace
+
+std::span<const OptionSpec> SheetOptionSpecs() { return kSheetOptions; }
+
+bool ReadSheetOption(std::string_view name, std::string_view value, SheetOptions& options,
+                     std::string& problem) {
+  if (name == "--scale") {
     try {
       options.scale = ReadSheetScale(value);
       options.allScales = false;
     } catch (const SheetError&) {
-      ok = false;
+      problem = "--scale takes " + std::string(kScales) + ", not \"" + std::string(value) + "\"";
+      return false;
     }
-  } else if (option == "--datum") {
-    ok = value == "wgs84" || value == "sk42";
+  } else if (name == "--datum") {
     options.datum = value == "sk42" ? Datum::kSk42 : Datum::kWgs84;
-  } else {
-    constexpr std::string_view names[] = {"dd", "dms", "gk"};
-    ok = false;
-    for (std::size_t k = 0; k < std::size(names); ++k) {
-      if (value == names[k]) {
-        options.to = static_cast<CornerForm>(k);
-        ok = true;
-      }
-    }
+  } else if (name == "--to") {
+    options.to = value == "gk"    ? CornerForm::kGk
+                 : value == "dms" ? CornerForm::kDms
+                                  : CornerForm::kDd;
   }
-  if (!ok) {
-    problem = std::string(option) + " takes " + values + ", not \"" + std::string(value) + "\"";
-    return SheetOptionRead::kUsageError;
-  }
-  given = true;
-  return SheetOptionRead::kRead;
+  return true;
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "cli/coord.h"
+#include "cli/options.h"
 #include "cli/stream.h"
 #include "grids/grids.h"
 #include "numtext/numtext.h"
@@ -30,14 +31,16 @@ struct SheetOptions {
   SheetScale scale = SheetScale::k1000000;  // --scale
   Datum datum = Datum::kWgs84;              // of positions in and corners out
   CornerForm to = CornerForm::kDd;          // of corners
-  bool scaleGiven = false, datumGiven = false, toGiven = false;
 };
 
-// The option of sheet at operands[i], with its value: --scale SCALE,
-// --datum wgs84|sk42, --to dd|dms|gk. kRead moves i to its value.
-enum class SheetOptionRead { kNotAnOption, kRead, kUsageError };
-SheetOptionRead ReadSheetOption(std::span<const std::string_view> operands, std::size_t& i,
-                                SheetOptions& options, std::string& problem);
+// The options of sheet: --scale SCALE, --datum wgs84|sk42, --to dd|dms|gk.
+std::span<const OptionSpec> SheetOptionSpecs();
+
+// Sets the option of that name, read by ReadArguments with
+// SheetOptionSpecs(). Returns false with the problem for a usage error (a
+// scale that no sheets have).
+bool ReadSheetOption(std::string_view name, std::string_view value, SheetOptions& options,
+                     std::string& problem);
 
 // Names the sheet of a position, or writes the corners of a named sheet,
 // and appends the output (without the line feed). Throws Error

@@ -25,12 +25,14 @@ case "$case_name" in
     expect "100000" 0 '' 'N-37-4' sheet --scale 100000 "55.75 37.62"
     expect "1:100000" 0 '' 'N-37-4' sheet --scale 1:100000 "55.75 37.62"
     expect "1:100 000" 0 '' 'N-37-4' sheet --scale "1:100 000" "55.75 37.62"
+    expect "--scale=, after the operand" 0 '' 'N-37-4' sheet "55.75 37.62" --scale=1:100000
     expect "1:5 000" 0 '' 'N-37-4-(196)' sheet --scale "1:5 000" "55.75 37.62"
     expect "1:2000" 0 '' 'N-37-4-(196-в)' sheet --scale 1:2000 "55.75 37.62"
     # SK-42 positions are named as they stand; joined north of 60°.
     expect "sk42, joined" 0 '63.1 36.1\n70 13\n' 'P-37-25,26\nR-33-63,64' \
       sheet --datum sk42 --scale 1:100000
     expect "south of the equator, after --" 0 '' 'I-56 (Ю. П.)' sheet --scale 1000000 -- "-33.87 151.21"
+    expect "a negative number is an operand" 0 '' 'I-56 (Ю. П.)' sheet --scale 1000000 "-33.87 151.21"
     ;;
 
   corners_of_a_name)
@@ -112,7 +114,7 @@ case "$case_name" in
 
   usage_errors)
     for args in "--scale 300000" "--scale 1:1000 000" "--scale" "--datum pulkovo" "--datum sk42:wgs84" \
-                "--to utm" "--to" "--scale 1000 --scale 2000" "--help 55"; do
+                "--to utm" "--to" "--scale 1000 --scale 2000" "--help 55" "--scale=300000" "--bogus 1"; do
       # shellcheck disable=SC2086
       "$cli" sheet $args "55 37" >out.txt 2>err.txt
       rc=$?
