@@ -135,8 +135,9 @@ case "$case_name" in
                    else printf "%.6f %.6f\n", 40 + (i * 7919) % 3000 / 100, 20 + (i * 104729) % 15000 / 100 } }' >in.txt
     "$cli" sheet --scale 10000 <in.txt >threaded.txt
     [ $? -eq 1 ] || fail "threaded: exit status, expected 1"
-    # Under a memory limit the same input runs on one thread.
-    (ulimit -v 4000000 && "$cli" sheet --scale 10000 <in.txt >single.txt)
+    # In pieces too short to be shared out, each runs on one thread.
+    split -l 1000 in.txt piece.
+    for piece in piece.*; do "$cli" sheet --scale 10000 <"$piece"; done >single.txt
     cmp -s threaded.txt single.txt || fail "threaded output differs: $(diff threaded.txt single.txt | head -3)"
     [ "$(wc -l <threaded.txt)" -eq 6000 ] || fail "threaded: $(wc -l <threaded.txt) lines"
     expect "one at a time" 0 '' "$(sed -n 2p threaded.txt)" sheet --scale 10000 "$(sed -n 2p in.txt)"
