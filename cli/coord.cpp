@@ -176,13 +176,20 @@ void ConvertCoord(std::string_view text, const CoordOptions& options,
     throw GridError("a latitude and a longitude are needed here", text);
   }
 
-  // A UTM or MGRS text written as UTM or MGRS keeps its zone and metres.
+  // A UTM or MGRS text written as UTM or MGRS keeps its zone and metres, and
+  // so does a Gauss-Krüger text written as Gauss-Krüger (a map near a zone's
+  // edge carries its neighbour's grid).
   const bool keepGrid = (grid.system == GridSystem::kUtm || grid.system == GridSystem::kMgrs) &&
                         (options.to == CoordForm::kUtm || options.to == CoordForm::kMgrs);
   try {
     if (keepGrid) {
       out.Append(options.to == CoordForm::kUtm ? UtmTextInZone(grid.utm, options.gridDecimals)
                                                : MgrsTextInZone(grid.utm, options.mgrsPairs));
+      return;
+    }
+    if (grid.system == GridSystem::kGaussKruger && options.to == CoordForm::kGk) {
+      sk42.FromGk(grid.gk);  // refuses a position far outside its zone
+      out.Append(GkText(grid.gk, options.gridDecimals));
       return;
     }
     GeoPoint point;

@@ -73,6 +73,8 @@ const CommandEntry kCommands[] = {
      "                      MGRS (\"37UDB1338079118\") or SK-42 Gauss-Krüger\n"
      "                      (\"X=6181699 Y=7413345\"); TEXT may be any of these too\n"
      "                      (\"37UDB 13380 79118\", \"Х 6 181 699, У 7 413 345\").\n"
+     "                      A grid text written in its own grid (UTM or MGRS as utm\n"
+     "                      or mgrs, Gauss-Krüger as gk) keeps its zone and metres.\n"
      "                      --datum wgs84 (the default) or sk42: the datum of\n"
      "                      latitude and longitude in and out; IN:OUT names both\n"
      "                      (\"--datum sk42:wgs84\"). UTM and MGRS are on WGS 84,\n"

@@ -100,8 +100,6 @@ void AppendCorners(const Sheet& sheet, std::string_view text, const SheetOptions
   std::array<GeoPoint, 4> points;
   std::array<GkPoint, 4> grid;
   if (options.to == CornerForm::kGk) {
-    // coord reads no negative X; it writes none either.
-    if (l.south < 0) throw SheetError("no Gauss-Krüger X south of the equator", text);
     const int zone = SheetZone(sheet);
     if (zone < 4 || zone > 32) {
       throw SheetError("the sheet's Gauss-Krüger zone " + std::to_string(zone) +

@@ -52,9 +52,15 @@ case "$case_name" in
     expect "gk in the sheet's own zone" 0 'N-37-12\n' \
       '6211493.429\t7655965.996\t6212735.207\t7687149.405\t6175640.431\t7688757.931\t6174392.906\t7657306.266' \
       sheet --to gk
-    expect "gk refused" 1 'P-47,48\nB-1 (Ю. П.)\nT-3\n' \
-      'ERROR: the sheet spans two Gauss-Krüger zones in "P-47,48"\nERROR: no Gauss-Krüger X south of the equator in "B-1 (Ю. П.)"\nERROR: the sheet'"'"'s Gauss-Krüger zone 33 is outside the zones 4 to 32 (18°E to 168°W) in "T-3"' \
+    expect "gk refused" 1 'P-47,48\nT-3\n' \
+      'ERROR: the sheet spans two Gauss-Krüger zones in "P-47,48"\nERROR: the sheet'"'"'s Gauss-Krüger zone 33 is outside the zones 4 to 32 (18°E to 168°W) in "T-3"' \
       sheet --to gk
+    # South of the equator X is negative, as coord writes and reads it.
+    gk=$("$cli" sheet --to gk "B-1 (Ю. П.)")
+    got=$("$cli" coord --datum sk42 "X=$(cut -f1 <<<"$gk") Y=$(cut -f2 <<<"$gk")" \
+      "X=$(cut -f7 <<<"$gk") Y=$(cut -f8 <<<"$gk")" | awk '{ printf "%.7f %.7f\n", $1, $2 }')
+    [ "$got" = "$(printf -- '-4.0000000 -180.0000000\n-8.0000000 -180.0000000')" ] ||
+      fail "gk south read back: $got"
     # Names as people type them give the same corners.
     want=$("$cli" sheet --datum sk42 O-37-25-В)
     for typed in 'о-37-25-в' 'O–37–25–В' 'O − 37 25 В' ' O 37 25 В ' 'О-37-25-В'; do
