@@ -23,6 +23,9 @@
 #                 EPSG:5044: `cs2cs` with that operation's parameters (as
 #                 +towgs84, whose rotations have the other sign) and
 #                 `vistopa-cli coord --datum sk42:wgs84`, and back again.
+#                 The WGS 84 positions also go to `vistopa-cli sheet --scale
+#                 10000`, which shifts each to SK-42 the same way and names
+#                 its map sheet: the naming should cost next to nothing.
 #   gk7.txt       the same latitudes in Gauss-Krüger zone 7 (36..42°E):
 #                 `cs2cs EPSG:4284 EPSG:28407` and `vistopa-cli coord
 #                 --datum sk42 --to gk`.
@@ -86,6 +89,7 @@ check "vistopa-cli coord --to mgrs" "$cli" coord --to mgrs <"$work/dd.txt"
 check "vistopa-cli coord --datum sk42:wgs84" "$cli" coord --datum sk42:wgs84 <"$work/sk42.txt"
 check "vistopa-cli coord --datum wgs84:sk42" "$cli" coord --datum wgs84:sk42 <"$work/sk42.txt"
 check "vistopa-cli coord --to gk" "$cli" coord --datum sk42 --to gk <"$work/gk7.txt"
+check "vistopa-cli sheet --scale 10000" "$cli" sheet --scale 10000 <"$work/sk42.txt"
 # MGRS texts of the same points (written by vistopa-cli, read by both).
 "$cli" coord --to mgrs <"$work/dd.txt" >"$work/mgrs.txt"
 check "vistopa-cli coord < mgrs" "$cli" coord <"$work/mgrs.txt"
@@ -142,6 +146,7 @@ row "cs2cs sk42 -> wgs84" "cs2cs -f %.9f $sk42_crs +to $wgs84_crs < $work/sk42.t
 row "vistopa-cli sk42:wgs84" "'$cli' coord --datum sk42:wgs84 < $work/sk42.txt > /dev/null"
 row "cs2cs wgs84 -> sk42" "cs2cs -f %.9f $wgs84_crs +to $sk42_crs < $work/sk42.txt > /dev/null"
 row "vistopa-cli wgs84:sk42" "'$cli' coord --datum wgs84:sk42 < $work/sk42.txt > /dev/null"
+row "vistopa-cli sheet 10000" "'$cli' sheet --scale 10000 < $work/sk42.txt > /dev/null"
 row "cs2cs EPSG:28407" "cs2cs -f %.3f EPSG:4284 EPSG:28407 < $work/gk7.txt > /dev/null"
 row "vistopa-cli --to gk" "'$cli' coord --datum sk42 --to gk < $work/gk7.txt > /dev/null"
 
@@ -157,4 +162,5 @@ ratio "vistopa-cli mgrs -> dd" "GeoConvert -p 9 (mgrs)"
 ratio "vistopa-cli sk42:wgs84" "cs2cs sk42 -> wgs84"    # target >= 5x
 ratio "vistopa-cli wgs84:sk42" "cs2cs wgs84 -> sk42"    # target >= 5x
 ratio "vistopa-cli --to gk" "cs2cs EPSG:28407"          # target >= 5x
+ratio "vistopa-cli wgs84:sk42" "vistopa-cli sheet 10000" # target <= 1.5x (sheet's time / coord's)
 echo "load: $(uptime)"

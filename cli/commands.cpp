@@ -116,8 +116,11 @@ bool ConvertFields(Command command, std::span<const std::string_view> fields,
       case Command::Coord:
         Coord(fields.front(), context, out);
         break;
+      case Command::Sheet:
+        ConvertSheet(fields.front(), context.sheet, context.settings, *context.sk42, out);
+        break;
     }
-  } catch (const Error& e) {  // ConversionError, CoordinateError, GridError, InputError
+  } catch (const Error& e) {  // ConversionError, CoordinateError, GridError, SheetError, InputError
     AppendError(e.message(), out);
     return false;
   }

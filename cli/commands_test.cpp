@@ -51,7 +51,7 @@ Result ConvertInput(Command command, const CoordOptions& coord, std::string_view
   Sk42 sk42;
   const ConvertContext context{WindowNumberTextSettings({'.', ','}),
                                ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr)), coord,
-                               &sk42};
+                               &sk42, SheetOptions{}};
   LineReader reader(in.fd(), blockSize);
   Result result;
   {

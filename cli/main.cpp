@@ -38,6 +38,7 @@ struct CommandEntry {
 
 int RunConverter(const CommandEntry& entry, Operands operands);
 int RunCoord(const CommandEntry& entry, Operands operands);
+int RunSheet(const CommandEntry& entry, Operands operands);
 int RunWpt(const CommandEntry& /*entry*/, Operands operands) {
   return vistopa::cli::RunWptCommand(operands);
 }
@@ -81,6 +82,31 @@ const CommandEntry kCommands[] = {
      "                      --precision METRES: 1 (the default), 0.1, 0.01 or 0.001\n"
      "                      for utm and gk; 1, 10, 100, 1000 or 10000 for mgrs.\n",
      RunCoord},
+    {"sheet", "sheet [--scale SCALE] [--datum wgs84|sk42] [--to dd|dms|gk] [TEXT...]",
+     "  sheet [--scale SCALE] [--datum wgs84|sk42] [--to dd|dms|gk] [TEXT...]\n"
+     "                      the topographic map sheet of a position, or the corners of\n"
+     "                      a sheet, one output line per TEXT. A position (any form\n"
+     "                      coord reads; WGS 84 unless --datum sk42) gives the name of\n"
+     "                      its sheet at --scale: 1000000, 500000, 200000, 100000,\n"
+     "                      50000, 25000, 10000, 5000 or 2000 (also 1:100000 or\n"
+     "                      \"1:100 000\"); without --scale, the names from 1:1 000 000\n"
+     "                      to 1:10 000, tab-separated. Sheets are on SK-42 (WGS 84 is\n"
+     "                      shifted with EPSG:5044); a position on a sheet line is in\n"
+     "                      the sheet north or east of it; north of 60° names are\n"
+     "                      joined as the sheets are published (\"P-37-25,26\"); south\n"
+     "                      of the equator only 1:1 000 000, \"A-32 (Ю. П.)\". e.g.\n"
+     "                      vistopa-cli sheet --scale 1:100000 \"55.75 37.62\"\n"
+     "                      A sheet name (\"N-37-4-А-а-1\", \"N-37-4-(234-б)\", the row\n"
+     "                      letter Latin or Cyrillic, either case, hyphens, dashes or\n"
+     "                      blanks) gives its corners, north-west, north-east,\n"
+     "                      south-east, south-west, each latitude and longitude,\n"
+     "                      tab-separated: in WGS 84 (the default), on its own SK-42\n"
+     "                      lines (--datum sk42), in degrees, minutes and seconds\n"
+     "                      (--to dms; exact on SK-42), or as Gauss-Krüger X and Y in\n"
+     "                      metres in the sheet's own zone (--to gk, zones 4 to 32).\n"
+     "                      A text that reads both as a position and as a name is an\n"
+     "                      error.\n",
+     RunSheet},
     {"wpt", "wpt [--encoding utf-8|cp1251] [--format ozi|gpx] [-o FILE]", vistopa::cli::WptUsage,
      RunWpt},
     {"list", "list [--encoding utf-8|cp1251] [FILE...]", vistopa::cli::ListUsage, RunList},
@@ -93,12 +119,12 @@ constexpr std::string_view kUsageNotes =
     "--opt=VALUE, each once; every word after \"--\" is an operand. A word that\n"
     "starts with \"--\", or with \"-\" and a letter, is an option, and an unknown one\n"
     "is a usage error; a negative number (-33.5, -33°52′, -.5, -inf) is an operand.\n"
-    "Without operands, dms2dd, dd2dms, parse, format and coord convert standard input\n"
-    "line by line, one output line per input line: dms2dd takes 3 or 6 fields\n"
+    "Without operands, dms2dd, dd2dms, parse, format, coord and sheet convert standard\n"
+    "input line by line, one output line per input line: dms2dd takes 3 or 6 fields\n"
     "(latitude, then longitude) separated by blanks or tabs, dd2dms takes 1 or 2,\n"
-    "parse and coord take the whole line and format one value. A line's LF or CR LF\n"
-    "is not part of it, nor is a UTF-8 byte-order mark at the start of the input.\n"
-    "coord also takes any number of TEXT operands, one output line each. A\n"
+    "parse, coord and sheet take the whole line and format one value. A line's LF or\n"
+    "CR LF is not part of it, nor is a UTF-8 byte-order mark at the start of the input.\n"
+    "coord and sheet also take any number of TEXT operands, one output line each. A\n"
     "conversion that fails prints \"ERROR: \" and its message in place of its result;\n"
     "the exit status is then 1 (2 for a usage error).\n";
 
@@ -148,7 +174,8 @@ class CLocale {
   locale_t handle_;
 };
 
-int Convert(Command command, Operands operands, const vistopa::cli::CoordOptions& coord = {}) {
+int Convert(Command command, Operands operands, const vistopa::cli::CoordOptions& coord = {},
+            const vistopa::cli::SheetOptions& sheet = {}) {
   CLocale cLocale;
   if (cLocale.get() == static_cast<locale_t>(nullptr)) {
     std::perror("vistopa-cli: newlocale");
@@ -156,7 +183,7 @@ int Convert(Command command, Operands operands, const vistopa::cli::CoordOptions
   }
   vistopa::Sk42 sk42;
   const vistopa::cli::ConvertContext context{vistopa::WindowNumberTextSettings(), cLocale.get(),
-                                             coord, &sk42};
+                                             coord, &sk42, sheet};
   vistopa::cli::OutputBuffer out(STDOUT_FILENO);
   bool ok = true;
   try {
@@ -164,7 +191,7 @@ int Convert(Command command, Operands operands, const vistopa::cli::CoordOptions
       vistopa::cli::LineReader in(STDIN_FILENO);
       ok = vistopa::cli::ConvertLines(command, in, context, out,
                                       {vistopa::cli::ConvertThreadsOfThisProcess()});
-    } else if (command == Command::Coord) {
+    } else if (command == Command::Coord || command == Command::Sheet) {
       // Each operand is one text, converted as a line of standard input is.
       for (const std::string_view& text : operands) {
         ok = vistopa::cli::ConvertFields(command, std::span(&text, 1), context, out) && ok;
@@ -207,6 +234,20 @@ int RunCoord(const CommandEntry& entry, Operands args) {
   if (!vistopa::cli::FinishCoordOptions(options, problem))
     return vistopa::cli::UsageError(entry.name, problem);
   return Convert(Command::Coord, commandLine.operands, options);
+}
+
+int RunSheet(const CommandEntry& entry, Operands args) {
+  vistopa::cli::CommandLine commandLine;
+  if (const auto status = vistopa::cli::ReadCommandLine(
+          entry.name, args, vistopa::cli::SheetOptionSpecs(), commandLine))
+    return *status;
+  vistopa::cli::SheetOptions options;
+  std::string problem;
+  for (const auto& [name, value] : commandLine.options) {
+    if (!vistopa::cli::ReadSheetOption(name, value, options, problem))
+      return vistopa::cli::UsageError(entry.name, problem);
+  }
+  return Convert(Command::Sheet, commandLine.operands, {}, options);
 }
 
 int Run(const std::vector<std::string_view>& args) {

@@ -715,7 +715,14 @@ int Sk42::GkZone(double longitude) {
 
 GkPoint Sk42::ToGk(GeoPoint sk42) {
   CheckLatLon(sk42);
-  const int zone = GkZone(sk42.longitude);
+  return ToGk(sk42, GkZone(sk42.longitude));
+}
+
+GkPoint Sk42::ToGk(GeoPoint sk42, int zone) {
+  CheckLatLon(sk42);
+  if (zone < kGkFirstZone || zone > kGkLastZone) {
+    throw GridError("outside the Gauss-Krüger zones 4 to 32 (18°E to 168°W)");
+  }
   PJ* const pj = Zone(zone);
   if (!zoneInRadians_[static_cast<std::size_t>(zone)]) {
     const PJ_COORD c = Transform(*proj_, pj, PJ_FWD, sk42.latitude, sk42.longitude);

@@ -130,6 +130,10 @@ class Sk42 {
   // 3° outside the zone that y names (6° from its central meridian).
   GkPoint ToGk(GeoPoint sk42);
   GeoPoint FromGk(const GkPoint& gk);
+  // In a zone the caller names (4 to 32), as a map sheet carries its own
+  // zone's grid up to its eastern edge, which is the next zone's western.
+  // Throws GridError for another zone.
+  GkPoint ToGk(GeoPoint sk42, int zone);
 
  private:
   Sk42Options options_;
