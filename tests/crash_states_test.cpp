@@ -21,6 +21,7 @@
 //    the save returned, never a second visible copy or other debris.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -136,17 +137,29 @@ crash::Check WithListing(crash::Check check, std::set<std::string> kept,
 }
 
 // A folder "work" where the run happens, a folder "scratch" where the
-// explorer lays out each state, and room beside them.
+// explorer lays out each state, and room elsewhere.
 class CrashStates : public test_files::TempFolder {
  public:
   void SetUp() override {
     test_files::TempFolder::SetUp();
     dir_ = fs::canonical(dir_);
+    // "work" and "scratch" lie in memory where the machine has a tmpfs for
+    // it: the explorer models the disk, and a real one, which each recorded
+    // save flushes and each state rewrites, would only set the test's pace.
+    std::string pattern = "/dev/shm/vistopa_crash.XXXXXX";
+    std::error_code error;
+    places_ = fs::is_directory("/dev/shm", error) && ::mkdtemp(pattern.data()) != nullptr
+                  ? fs::canonical(pattern)
+                  : dir_;
     fs::create_directory(Work());
     fs::create_directory(Scratch());
   }
-  fs::path Work() const { return dir_ / "work"; }
-  fs::path Scratch() const { return dir_ / "scratch"; }
+  void TearDown() override {
+    if (places_ != dir_) fs::remove_all(places_);
+    test_files::TempFolder::TearDown();
+  }
+  fs::path Work() const { return places_ / "work"; }
+  fs::path Scratch() const { return places_ / "scratch"; }
 
   // The diary's close: two saves of the same text, as the close query and
   // the close make them.
@@ -279,19 +292,26 @@ class CrashStates : public test_files::TempFolder {
 
   // "vistopa-cli list FILE", run in this process: its exit status and what
   // it printed.
+  // The output goes to a file in memory: it is run for every state, and a
+  // file on the disk truncated each time would make the disk the test's pace.
   std::pair<int, std::string> List(const fs::path& file) {
-    const fs::path capture = dir_ / "list-output";
     std::fflush(stdout);
     const int saved = ::dup(STDOUT_FILENO);
-    const int out = ::open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int out = ::memfd_create("list-output", MFD_CLOEXEC);
+    EXPECT_GE(out, 0);
     ::dup2(out, STDOUT_FILENO);
-    ::close(out);
     const std::string name = file.string();
     const std::string_view operands[] = {name};
     const int status = cli::RunListCommand(operands);
     ::dup2(saved, STDOUT_FILENO);
     ::close(saved);
-    return {status, ReadBytes(capture)};
+    std::string printed;
+    char buffer[4096];
+    ssize_t n = 0;
+    ::lseek(out, 0, SEEK_SET);
+    while ((n = ::read(out, buffer, sizeof buffer)) > 0) printed.append(buffer, n);
+    ::close(out);
+    return {status, printed};
   }
 
   // "vistopa-cli wpt -o FILE" with waypoints on its standard input, making
@@ -492,6 +512,9 @@ class CrashStates : public test_files::TempFolder {
     for (const std::string& b : r.firstBroken) std::cout << "    broken: " << b << "\n";
     return r;
   }
+
+ private:
+  fs::path places_;  // where "work" and "scratch" lie
 };
 
 // The real saves, under both models: not one state breaks a rule.
