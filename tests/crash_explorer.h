@@ -20,7 +20,7 @@
 // lands inside the file's bytes) and a truncation are outside what the
 // models below describe; a recording that holds one is refused. So is one
 // whose calls, all applied, do not give the folder that the run left: a
-// call that the recorder does not see (pwrite, writev, ftruncate, stdio,
+// call that the recorder does not see (pwrite, writev, ftruncate, rmdir, stdio,
 // copy_file_range) would otherwise go unexplored.
 //
 // A crash state is made of a crash point (the power fails after the first
