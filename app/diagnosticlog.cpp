@@ -49,11 +49,21 @@ bool AppendTo(const std::string& folder, std::string_view line) {
   return written && closed;
 }
 
-// mkdir -p, with the private mode that state folders are given.
+// mkdir -p, with the private mode that state folders are given. A new
+// folder's name is a change to the folder above it, which must be flushed
+// for the name to last: otherwise a power cut may lose the new folder, and
+// the log that is about to be made in it with it, however well the log and
+// its own folder are flushed. Each folder made here is flushed into its
+// parent before anything is made in it. (A folder that another process made
+// in between is that process's to flush.)
 void MakeFolders(const std::string& folder) {
   for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
     const std::string part = folder.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+    if (::mkdir(part.c_str(), 0700) == 0) {
+      SyncFolder(std::string(FolderOf(part)));  // one that cannot be flushed still has the name
+    } else if (errno != EEXIST) {
+      return;
+    }
     if (slash == std::string::npos) return;
   }
 }

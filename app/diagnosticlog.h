@@ -11,9 +11,11 @@
 // the install puts the programs in) is not written to, even by root, who
 // may write there. Then, and where the log folder cannot be written, the
 // line goes to the fallback folder, by default $XDG_STATE_HOME/vistopa, that
-// is ~/.local/state/vistopa, which is created when missing. Only a regular
-// file is appended to, and opening it never waits: a FIFO, a device or a
-// socket named "lcldebug.log" counts as a log that cannot be written there.
+// is ~/.local/state/vistopa, which is created when missing (each folder made
+// is flushed into the one above it, so that a power cut keeps it). Only a
+// regular file is appended to, and opening it never waits: a FIFO, a device
+// or a socket named "lcldebug.log" counts as a log that cannot be written
+// there.
 // A line that cannot be written anywhere is dropped: the log never stops or
 // holds up an error report.
 #pragma once

@@ -24,10 +24,21 @@ using syscall_recorder::Event;
 constexpr std::uint64_t kSector = 512;
 
 struct Op {
-  enum Kind { Create, Append, FlushFile, FlushFolder, Rename, Link, Unlink, Mark } kind = Mark;
-  std::string name;
+  enum Kind {
+    Create,
+    MakeFolder,
+    Append,
+    FlushFile,
+    FlushFolder,
+    Rename,
+    Link,
+    Unlink,
+    Mark
+  } kind = Mark;
+  std::string name;  // paths relative to the explored folder
   std::string newName;
   int inode = -1;
+  int folder = 0;  // the folder whose names the call changes or that it flushes; 0 the explored one
   std::uint64_t offset = 0;
   std::string data;
   bool replaces = false;  // Rename: over a name that existed
@@ -35,16 +46,20 @@ struct Op {
 };
 
 bool ChangesFolder(const Op& op) {
-  return op.kind == Op::Create || op.kind == Op::Rename || op.kind == Op::Link ||
-         op.kind == Op::Unlink;
+  return op.kind == Op::Create || op.kind == Op::MakeFolder || op.kind == Op::Rename ||
+         op.kind == Op::Link || op.kind == Op::Unlink;
 }
+
+// The folder that holds a relative path: "" for the explored folder itself.
+std::string ParentOf(const std::string& path) { return fs::path(path).parent_path().string(); }
 
 // The recording read as operations on the folder, with every file that the
 // folder held or gained numbered (an inode number may be reused; these are
-// not).
+// not), and so every folder in it (0 is the explored folder).
 struct Interpreted {
   std::vector<std::string> initialBytes;  // by file number
   std::map<std::string, int> initialNames;
+  std::set<std::string> initialFolders;
   std::vector<Op> ops;
 };
 
@@ -67,12 +82,37 @@ Interpreted Interpret(const Snapshot& before, const std::vector<Event>& events) 
   if (::stat(before.folder.c_str(), &folderStat) != 0) {
     throw std::runtime_error("the folder is gone: " + before.folder.string());
   }
-  const std::string folder = before.folder.string();
-  // The name within the folder, or nothing for a path elsewhere.
+  // The folders by number, found by their device and inode, and the folders
+  // that bear each name now.
+  std::map<std::pair<dev_t, ino_t>, int> foldersByInode{
+      {{folderStat.st_dev, folderStat.st_ino}, 0}};
+  std::vector<std::string> folderNames{""};
+  std::map<std::string, int> folders{{"", 0}};
+  for (const auto& [name, folder] : before.folders) {
+    const int id = static_cast<int>(folderNames.size());
+    foldersByInode[{folder.device, folder.inode}] = id;
+    folderNames.push_back(name);
+    folders[name] = id;
+    in.initialFolders.insert(name);
+  }
+  // The path relative to the explored folder, or nothing for a path outside
+  // it (or the folder itself).
   auto inFolder = [&](const std::string& path) -> std::optional<std::string> {
-    const fs::path p(path);
-    if (p.parent_path() != before.folder) return std::nullopt;
-    return p.filename().string();
+    fs::path p = fs::path(path).lexically_normal();
+    if (!p.has_filename()) p = p.parent_path();  // a trailing "/"
+    const fs::path relative = p.lexically_relative(before.folder);
+    if (relative.empty() || relative == "." || *relative.begin() == "..") return std::nullopt;
+    return relative.string();
+  };
+  // The folder that holds a path of the explored folder: one it held or one
+  // that a recorded call made.
+  auto folderOf = [&](const std::string& name) {
+    const auto it = folders.find(ParentOf(name));
+    if (it == folders.end()) {
+      throw std::runtime_error("the recording misses calls: " + name +
+                               " lies in a folder that no recorded call made");
+    }
+    return it->second;
   };
   auto known = [&](const Event& e) -> int {
     const auto it = byInode.find({e.device, e.inode});
@@ -99,6 +139,7 @@ Interpreted Interpret(const Snapshot& before, const std::vector<Event>& events) 
           op.kind = Op::Create;
           op.name = *name;
           op.inode = id;
+          op.folder = folderOf(*name);
           op.text = "create " + *name;
           in.ops.push_back(op);
         } else if ((e.flags & O_TRUNC) != 0 && (e.flags & O_ACCMODE) != O_RDONLY) {
@@ -124,12 +165,30 @@ Interpreted Interpret(const Snapshot& before, const std::vector<Event>& events) 
         in.ops.push_back(op);
         break;
       }
+      case Call::Mkdir: {
+        if (e.result != 0) break;
+        const auto name = inFolder(e.path);
+        if (!name) break;
+        op.kind = Op::MakeFolder;
+        op.name = *name;
+        op.folder = folderOf(*name);
+        const int id = static_cast<int>(folderNames.size());
+        foldersByInode[{e.device, e.inode}] = id;
+        folderNames.push_back(*name);
+        folders[*name] = id;
+        op.text = "mkdir " + *name;
+        in.ops.push_back(op);
+        break;
+      }
       case Call::Fsync: {
         if (e.result != 0) break;
         if (e.folder) {
-          if (e.device != folderStat.st_dev || e.inode != folderStat.st_ino) break;
+          const auto it = foldersByInode.find({e.device, e.inode});
+          if (it == foldersByInode.end()) break;
           op.kind = Op::FlushFolder;
-          op.text = "fsync the folder";
+          op.folder = it->second;
+          op.text = it->second == 0 ? std::string("fsync the folder")
+                                    : "fsync the folder " + folderNames[it->second];
         } else {
           const int id = known(e);
           if (id < 0) break;
@@ -146,13 +205,16 @@ Interpreted Interpret(const Snapshot& before, const std::vector<Event>& events) 
         const auto from = inFolder(e.path);
         const auto to = inFolder(e.newPath);
         if (!from && !to) break;
-        if (!from || !to) throw std::runtime_error("not modelled: a name moved across folders");
+        if (!from || !to || ParentOf(*from) != ParentOf(*to)) {
+          throw std::runtime_error("not modelled: a name moved across folders");
+        }
         const auto it = names.find(*from);
         if (it == names.end()) throw std::runtime_error("unknown file " + *from);
         op.kind = e.call == Call::Rename ? Op::Rename : Op::Link;
         op.name = *from;
         op.newName = *to;
         op.inode = it->second;
+        op.folder = folderOf(*from);
         op.replaces = names.count(*to) != 0;
         names[*to] = it->second;
         if (op.kind == Op::Rename) names.erase(*from);
@@ -169,6 +231,7 @@ Interpreted Interpret(const Snapshot& before, const std::vector<Event>& events) 
         op.kind = Op::Unlink;
         op.name = *name;
         op.inode = it->second;
+        op.folder = folderOf(*name);
         names.erase(it);
         op.text = "unlink " + *name;
         in.ops.push_back(op);
@@ -278,9 +341,18 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   ::close(fd);
 }
 
-void Materialise(const fs::path& scratch, const Files& files) {
+void Materialise(const fs::path& scratch, const State& state) {
   test_files::EmptyFolder(scratch);
-  for (const auto& [name, bytes] : files) WriteFile(scratch / name, bytes);
+  for (const std::string& folder : state.folders) fs::create_directories(scratch / folder);
+  for (const auto& [name, bytes] : state.files) WriteFile(scratch / name, bytes);
+}
+
+// Whether each folder on the way to a path is there.
+bool Reachable(const std::string& path, const std::set<std::string>& folders) {
+  for (std::string folder = ParentOf(path); !folder.empty(); folder = ParentOf(folder)) {
+    if (folders.count(folder) == 0) return false;
+  }
+  return true;
 }
 
 // The recording, every call of it applied, must give what the run left in
@@ -290,9 +362,13 @@ void Materialise(const fs::path& scratch, const Files& files) {
 // from a run that did something else.
 void CheckComplete(const Interpreted& in, const Snapshot& after) {
   std::map<std::string, int> names = in.initialNames;
+  std::set<std::string> folders = in.initialFolders;
   std::vector<std::string> bytes = in.initialBytes;
   for (const Op& op : in.ops) {
     switch (op.kind) {
+      case Op::MakeFolder:
+        folders.insert(op.name);
+        break;
       case Op::Create:
       case Op::Link:
         names[op.kind == Op::Create ? op.name : op.newName] = op.inode;
@@ -327,6 +403,15 @@ void CheckComplete(const Interpreted& in, const Snapshot& after) {
     throw std::runtime_error("the recording misses calls: " + names.begin()->first +
                              " is not in the folder");
   }
+  for (const auto& [name, folder] : after.folders) {
+    if (folders.erase(name) == 0) {
+      throw std::runtime_error("the recording misses calls: the folder " + name + " is there");
+    }
+  }
+  if (!folders.empty()) {
+    throw std::runtime_error("the recording misses calls: the folder " + *folders.begin() +
+                             " is not there");
+  }
 }
 
 }  // namespace
@@ -338,14 +423,20 @@ const char* ModelName(Model model) {
 Snapshot TakeSnapshot(const fs::path& folder) {
   Snapshot s;
   s.folder = fs::canonical(folder);
-  for (const auto& entry : fs::directory_iterator(s.folder)) {
+  // Symbolic links to folders are not followed.
+  for (const auto& entry : fs::recursive_directory_iterator(s.folder)) {
     struct stat st {};
-    if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    Snapshot::Entry e;
-    e.bytes = test_files::ReadBytes(entry.path());
-    e.device = st.st_dev;
-    e.inode = st.st_ino;
-    s.entries[entry.path().filename().string()] = std::move(e);
+    if (::lstat(entry.path().c_str(), &st) != 0) continue;
+    const std::string name = entry.path().lexically_relative(s.folder).string();
+    if (S_ISDIR(st.st_mode)) {
+      s.folders[name] = {st.st_dev, st.st_ino};
+    } else if (S_ISREG(st.st_mode)) {
+      Snapshot::Entry e;
+      e.bytes = test_files::ReadBytes(entry.path());
+      e.device = st.st_dev;
+      e.inode = st.st_ino;
+      s.entries[name] = std::move(e);
+    }
   }
   return s;
 }
@@ -368,18 +459,23 @@ Result Explore(const Snapshot& before, const Snapshot& after, const std::vector<
   std::set<std::string> seen;  // every state checked, whole: no state is skipped by a hash
   std::size_t generated = 0;
   for (std::size_t k = 0; k <= ops.size(); ++k) {
-    // What the flushes before the crash point made durable.
-    std::size_t folderDurable = 0;  // folder changes before this index are durable
+    // What the flushes before the crash point made durable: the changes to
+    // a folder before its last flush, a file's appends before its last.
+    std::map<int, std::size_t> folderDurable;
     std::map<int, std::size_t> fileDurable;
     std::size_t marks = 0;
     for (std::size_t i = 0; i < k; ++i) {
-      if (ops[i].kind == Op::FlushFolder) folderDurable = i;
+      if (ops[i].kind == Op::FlushFolder) folderDurable[ops[i].folder] = i;
       if (ops[i].kind == Op::FlushFile) fileDurable[ops[i].inode] = i;
       if (ops[i].kind == Op::Mark) ++marks;
     }
+    const auto madeDurable = [&folderDurable](std::size_t i, const Op& op) {
+      const auto it = folderDurable.find(op.folder);
+      return it != folderDurable.end() && i < it->second;
+    };
     std::vector<std::size_t> pendingFolder;
-    for (std::size_t i = folderDurable; i < k; ++i) {
-      if (ChangesFolder(ops[i])) pendingFolder.push_back(i);
+    for (std::size_t i = 0; i < k; ++i) {
+      if (ChangesFolder(ops[i]) && !madeDurable(i, ops[i])) pendingFolder.push_back(i);
     }
     const std::size_t m = pendingFolder.size();
     if (model == Model::WeakPosix && m >= 20) throw std::runtime_error("too many states");
@@ -393,19 +489,23 @@ Result Explore(const Snapshot& before, const Snapshot& after, const std::vector<
       // The names on the disk, and the files that a rename over an existing
       // name must have brought whole (auto_da_alloc).
       std::map<std::string, int> names = in.initialNames;
+      std::set<std::string> folders = in.initialFolders;
       std::map<int, std::uint64_t> minSize;
       std::string folderText;
       std::size_t next = 0;
       for (std::size_t i = 0; i < k; ++i) {
         if (!ChangesFolder(ops[i])) continue;
         bool applied = true;
-        if (i >= folderDurable) {
+        if (!madeDurable(i, ops[i])) {
           applied = arrived[next++];
           folderText += (applied ? "; arrived: " : "; lost: ") + ops[i].text;
         }
         if (!applied) continue;
         const Op& op = ops[i];
         switch (op.kind) {
+          case Op::MakeFolder:
+            folders.insert(op.name);
+            break;
           case Op::Create:
             names[op.name] = op.inode;
             break;
@@ -436,6 +536,13 @@ Result Explore(const Snapshot& before, const Snapshot& after, const std::vector<
             break;
         }
       }
+      // What lies in a folder whose name did not arrive is not there.
+      for (auto it = folders.begin(); it != folders.end();) {
+        it = Reachable(*it, folders) ? std::next(it) : folders.erase(it);
+      }
+      for (auto it = names.begin(); it != names.end();) {
+        it = Reachable(it->first, folders) ? std::next(it) : names.erase(it);
+      }
 
       // The versions of each file that a name leads to.
       std::map<int, std::vector<Version>> versions;
@@ -462,11 +569,15 @@ Result Explore(const Snapshot& before, const Snapshot& after, const std::vector<
       for (;;) {
         if (++generated > options.maxStates) throw std::runtime_error("too many states");
         State state;
+        state.model = model;
         state.crashPoint = k;
         state.marksPassed = marks;
+        state.atMark = k > 0 && ops[k - 1].kind == Op::Mark;
+        state.folders = folders;
         std::map<int, std::size_t> chosen;
         for (std::size_t i = 0; i < ids.size(); ++i) chosen[ids[i]] = pick[i];
-        std::string key = std::to_string(marks);
+        std::string key = std::to_string(marks) + (state.atMark ? "+" : "");
+        for (const std::string& folder : folders) key += '\0' + folder + '/';
         for (const auto& [name, id] : names) {
           const Version& v = versions[id][chosen[id]];
           state.files[name] = v.bytes;
@@ -483,7 +594,8 @@ Result Explore(const Snapshot& before, const Snapshot& after, const std::vector<
             state.description += "; " + Quote(name) + " (file #" + std::to_string(id) +
                                  "): " + versions[id][chosen[id]].description;
           }
-          Materialise(scratch, state.files);
+          for (const std::string& folder : folders) state.description += "; folder " + folder;
+          Materialise(scratch, state);
           const std::string problem = check(state, scratch);
           if (!problem.empty()) {
             ++result.broken;

@@ -11,15 +11,16 @@
 // each state is written into a real folder, and the program's own reading
 // code is run on it by the test.
 //
-// What is recorded, for the one folder explored: files created (an open
-// that made the file), writes to them, flushes (fsync, fdatasync) of a file
-// and of the folder, renames, hard links and removals of names. The folder
-// as it stood before the recording is taken to be on the disk whole. Calls
-// outside the folder are left out. A write that is not an append (one that
+// What is recorded, for the folder explored and the folders inside it: files
+// created (an open that made the file), writes to them, folders made
+// (mkdir), flushes (fsync, fdatasync) of a file and of a folder, renames,
+// hard links and removals of names. The folder as it stood before the
+// recording is taken to be on the disk whole, with all it held. Calls
+// outside it are left out. A write that is not an append (one that
 // lands inside the file's bytes) and a truncation are outside what the
 // models below describe; a recording that holds one is refused. So is one
 // whose calls, all applied, do not give the folder that the run left: a
-// call that the recorder does not see (pwrite, writev, ftruncate, stdio,
+// call that the recorder does not see (pwrite, writev, ftruncate, rmdir, stdio,
 // copy_file_range) would otherwise go unexplored.
 //
 // A crash state is made of a crash point (the power fails after the first
@@ -30,19 +31,24 @@
 // WeakPosix: a file system that keeps no order that a flush does not
 // enforce, which is all that portable code may count on (POSIX offers fsync
 // and the atomic rename, nothing else).
-//  - A rename, a link, a removal or a creation of a name is atomic: it is on
-//    the disk whole or not at all. rename(2) promises that for a running
+//  - A rename, a link, a removal or a creation of a name (a file's or a
+//    folder's) is a change to the folder that holds the name, and atomic:
+//    it is on the disk whole or not at all. rename(2) promises that for a running
 //    system; the model takes it to hold across a crash too, as it does on a
 //    journaling file system. File systems without a journal (ext2) need not
 //    keep it; they are outside this model.
-//  - Such a change to the folder is durable once the folder was flushed
-//    after it (fsync(2): flushing a file "does not necessarily ensure that
-//    the entry in the directory containing the file has also reached disk";
-//    that needs an fsync of the folder). Until then every subset of the
-//    pending changes may be on the disk: a later change without an earlier
-//    one. The changes of a subset are applied in the order they were made;
-//    two changes to the same name (a removal and a new file under it, two
-//    renames onto it) are not taken to reach the disk the other way round.
+//  - Such a change is durable once the folder that holds the name was
+//    flushed after it (fsync(2): flushing a file "does not necessarily
+//    ensure that the entry in the directory containing the file has also
+//    reached disk"; that needs an fsync of the folder). Until then every
+//    subset of the pending changes, in all folders, may be on the disk: a
+//    later change without an earlier one. The changes of a subset are
+//    applied in the order they were made; two changes to the same name (a
+//    removal and a new file under it, two renames onto it) are not taken to
+//    reach the disk the other way round.
+//  - A name is there only when each folder on its way is: a new folder
+//    whose own name did not reach its parent takes everything in it along,
+//    however well that was flushed (fsck leaves it in lost+found).
 //  - A file's data and size are durable once the file was flushed after they
 //    were written. Until then the size on the disk is any size the file had
 //    since (or any 512-byte boundary inside one of its writes), and each
@@ -60,9 +66,9 @@
 //   the kernel's Documentation/admin-guide/ext4.rst).
 //  - Metadata (names, sizes) is journaled ("Metadata is always journaled"),
 //    the journal commits one transaction after another, and the changes of
-//    one system call go into one transaction: the pending changes to the
-//    folder reach the disk as a prefix of the order they were made in, each
-//    whole.
+//    one system call go into one transaction: the pending changes, to any
+//    of the folders, reach the disk as a prefix of the order they were made
+//    in, each whole.
 //  - "All data is forced directly out to the main file system prior to its
 //    metadata being committed to the journal" (data=ordered): a size on the
 //    disk never covers bytes that did not arrive, so a grown file holds its
@@ -70,7 +76,7 @@
 //    the file had since its last flush, or a 512-byte boundary inside one
 //    of its writes.
 //  - Delayed allocation: a file's new bytes (and with them the size that
-//    covers them) are not ordered with the folder's changes: a rename of a
+//    covers them) are not ordered with the folders' changes: a rename of a
 //    file whose bytes are not flushed may reach the disk before them, which
 //    leaves an empty file under the new name. The one exception is the
 //    auto_da_alloc heuristic: a rename over an existing file forces the
@@ -89,7 +95,7 @@
 // file systems write (4096 bytes) only give fewer states, all among these.
 //
 // The bound. Every state that the model allows is built, none is sampled:
-// at crash point k the folder's pending changes (2^m subsets under
+// at crash point k the folders' pending changes (2^m subsets under
 // WeakPosix, m + 1 prefixes under Ext4Ordered) times, for each file, its
 // sizes and (WeakPosix) the 2^s subsets of the s sectors its pending writes
 // touch. The number is
@@ -103,6 +109,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,12 +120,15 @@ namespace vistopa::crash {
 enum class Model { WeakPosix, Ext4Ordered };
 const char* ModelName(Model model);
 
-// The regular files of a folder, by name, with their bytes.
+// The regular files in a folder and in the folders inside it, by their path
+// relative to it ("journal.vtp", "state/vistopa/lcldebug.log"), with their
+// bytes.
 using Files = std::map<std::string, std::string>;
 
-// What a folder held before the recording: names, bytes and the file
-// (device and inode) behind each name, so that the recording's calls can be
-// matched to them.
+// What a folder held before the recording: the regular files and folders in
+// it (by relative path), the files' bytes, and the file or folder (device and
+// inode) behind each name, so that the recording's calls can be matched to
+// them. Other kinds of files (symbolic links, FIFOs) are left out.
 struct Snapshot {
   std::filesystem::path folder;  // absolute, without symbolic links
   struct Entry {
@@ -127,14 +137,24 @@ struct Snapshot {
     ino_t inode = 0;
   };
   std::map<std::string, Entry> entries;
+  struct Folder {
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  std::map<std::string, Folder> folders;
 };
 Snapshot TakeSnapshot(const std::filesystem::path& folder);
 
 struct State {
-  std::size_t crashPoint = 0;   // the calls made before the power failed
-  std::size_t marksPassed = 0;  // the recording's marks among them
+  Model model = Model::WeakPosix;  // the model that allows the state
+  std::size_t crashPoint = 0;      // the calls made before the power failed
+  std::size_t marksPassed = 0;     // the recording's marks among them
+  // The last of them was a mark: the power failed between two steps of the
+  // run (a save had returned and the next had not begun), not inside one.
+  bool atMark = false;
   Files files;
-  std::string description;  // names the state: where the crash came, what arrived
+  std::set<std::string> folders;  // the folders inside, by relative path
+  std::string description;        // names the state: where the crash came, what arrived
 };
 
 // The calls of the recording that touched the folder, one line each.
@@ -155,7 +175,7 @@ struct Options {
 };
 
 // Checks one state, written out in `folder` (which holds exactly
-// state.files). Returns what is wrong, or an empty string.
+// state.folders and state.files). Returns what is wrong, or an empty string.
 using Check = std::function<std::string(const State& state, const std::filesystem::path& folder)>;
 
 // Builds every state that `model` allows for the recording, writes each

@@ -13,10 +13,15 @@
 //  - a .wpt saved by the window or by "vistopa-cli wpt -o" is the old file or
 //    the new one, and "vistopa-cli list" reads it as such;
 //  - the diagnostic log is its old lines, then whole new lines, at most the
-//    last of them cut (sectors of it missing); nothing earlier lost or
-//    changed, and every line whose append returned is there.
+//    last of them cut (under the weak model sectors of it may read as zeros;
+//    ext4 data=ordered shows none); nothing earlier lost or changed, and
+//    every line whose append returned is there, in a new folder too;
+//  - the folder's whole listing holds the names the run keeps and, while a
+//    save is running, its own temporary file: never a temporary file after
+//    the save returned, never a second visible copy or other debris.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,6 +41,7 @@
 #include "cli/usage.h"
 #include "cli/wpt.h"
 #include "diary/diary.h"
+#include "storage/fileio.h"
 #include "storage/linelist.h"
 #include "tests/crash_explorer.h"
 #include "tests/file_test_support.h"
@@ -99,18 +106,60 @@ struct Recording {
   crash::Check check;
 };
 
+// The rule on a state's whole listing, read from the folder itself: the
+// names in `kept` (the saved file, its backup, the folders on the way) and,
+// while a save is running, its temporary file (which the next save
+// removes); nothing else. A visible stray is a second copy that a person or
+// a later load may take for the file; a hidden one is debris that nothing
+// removes. `check` holds the run's other rules, which are asked first.
+crash::Check WithListing(crash::Check check, std::set<std::string> kept,
+                         std::string temporary = {}) {
+  return [check = std::move(check), kept = std::move(kept), temporary = std::move(temporary)](
+             const crash::State& state, const fs::path& folder) -> std::string {
+    std::string problem = check(state, folder);
+    if (!problem.empty()) return problem;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      names.push_back(entry.path().lexically_relative(folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      if (kept.count(name) != 0) continue;
+      if (!temporary.empty() && name == temporary) {
+        if (state.atMark) return "the temporary file " + name + " is left after the save returned";
+        continue;
+      }
+      if (fs::path(name).filename().string().front() == '.') return "a stray hidden file " + name;
+      return "a second visible file " + name + " beside the saved one";
+    }
+    return "";
+  };
+}
+
 // A folder "work" where the run happens, a folder "scratch" where the
-// explorer lays out each state, and room beside them.
+// explorer lays out each state, and room elsewhere.
 class CrashStates : public test_files::TempFolder {
  public:
   void SetUp() override {
     test_files::TempFolder::SetUp();
     dir_ = fs::canonical(dir_);
+    // "work" and "scratch" lie in memory where the machine has a tmpfs for
+    // it: the explorer models the disk, and a real one, which each recorded
+    // save flushes and each state rewrites, would only set the test's pace.
+    std::string pattern = "/dev/shm/vistopa_crash.XXXXXX";
+    std::error_code error;
+    places_ = fs::is_directory("/dev/shm", error) && ::mkdtemp(pattern.data()) != nullptr
+                  ? fs::canonical(pattern)
+                  : dir_;
     fs::create_directory(Work());
     fs::create_directory(Scratch());
   }
-  fs::path Work() const { return dir_ / "work"; }
-  fs::path Scratch() const { return dir_ / "scratch"; }
+  void TearDown() override {
+    if (places_ != dir_) fs::remove_all(places_);
+    test_files::TempFolder::TearDown();
+  }
+  fs::path Work() const { return places_ / "work"; }
+  fs::path Scratch() const { return places_ / "scratch"; }
 
   // The diary's close: two saves of the same text, as the close query and
   // the close make them.
@@ -155,7 +204,7 @@ class CrashStates : public test_files::TempFolder {
     }
 
     const std::string oldShown = loaded.Text();
-    run.check = [=](const crash::State& state, const fs::path& folder) -> std::string {
+    const auto rule = [=](const crash::State& state, const fs::path& folder) -> std::string {
       const fs::path file = folder / "journal.vtp";
       const bool saved = state.marksPassed >= 1;
       DiaryStore reader(file.string());
@@ -194,6 +243,9 @@ class CrashStates : public test_files::TempFolder {
       }
       return "";
     };
+    std::set<std::string> kept{"journal.vtp"};
+    if (backup) kept.insert("journal.vtp.bak");
+    run.check = WithListing(rule, kept, TemporaryNameFor("journal.vtp"));
     return run;
   }
 
@@ -217,7 +269,7 @@ class CrashStates : public test_files::TempFolder {
     run.after = crash::TakeSnapshot(Work());
     EXPECT_EQ(ReadBytes(path), list.Text());
     const std::string newBytes = list.Text();
-    run.check = [=](const crash::State& state, const fs::path& folder) -> std::string {
+    const auto rule = [=](const crash::State& state, const fs::path& folder) -> std::string {
       const auto it = state.files.find("trip.wpt");
       if (it == state.files.end()) return "the .wpt is missing";
       const bool isNew = it->second == newBytes;
@@ -234,24 +286,32 @@ class CrashStates : public test_files::TempFolder {
       if (read.Text() != it->second) return "ReadFromFile gives other text";
       return "";
     };
+    run.check = WithListing(rule, {"trip.wpt"}, TemporaryNameFor("trip.wpt"));
     return run;
   }
 
   // "vistopa-cli list FILE", run in this process: its exit status and what
   // it printed.
+  // The output goes to a file in memory: it is run for every state, and a
+  // file on the disk truncated each time would make the disk the test's pace.
   std::pair<int, std::string> List(const fs::path& file) {
-    const fs::path capture = dir_ / "list-output";
     std::fflush(stdout);
     const int saved = ::dup(STDOUT_FILENO);
-    const int out = ::open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int out = ::memfd_create("list-output", MFD_CLOEXEC);
+    EXPECT_GE(out, 0);
     ::dup2(out, STDOUT_FILENO);
-    ::close(out);
     const std::string name = file.string();
     const std::string_view operands[] = {name};
     const int status = cli::RunListCommand(operands);
     ::dup2(saved, STDOUT_FILENO);
     ::close(saved);
-    return {status, ReadBytes(capture)};
+    std::string printed;
+    char buffer[4096];
+    ssize_t n = 0;
+    ::lseek(out, 0, SEEK_SET);
+    while ((n = ::read(out, buffer, sizeof buffer)) > 0) printed.append(buffer, n);
+    ::close(out);
+    return {status, printed};
   }
 
   // "vistopa-cli wpt -o FILE" with waypoints on its standard input, making
@@ -301,8 +361,8 @@ class CrashStates : public test_files::TempFolder {
     EXPECT_EQ(present.first, 0);
     EXPECT_NE(present.second.find("30\t55.300030\t37.400030\t"), std::string::npos);
 
-    run.check = [this, overAFile, oldBytes, newBytes, absent, old, present](
-                    const crash::State& state, const fs::path& folder) -> std::string {
+    const auto rule = [this, overAFile, oldBytes, newBytes, absent, old, present](
+                          const crash::State& state, const fs::path& folder) -> std::string {
       const auto it = state.files.find("out.wpt");
       const bool returned = state.marksPassed >= 1;
       if (it == state.files.end()) {
@@ -321,13 +381,21 @@ class CrashStates : public test_files::TempFolder {
       }
       return "";
     };
+    run.check = WithListing(rule, {"out.wpt"}, TemporaryNameFor("out.wpt"));
     return run;
   }
 
-  // An error report's lines appended to a log that already holds some, or
-  // to a log that the first of them creates.
-  Recording LogAppend(const Faults& faults = {}, bool newLog = false) {
-    const fs::path path = Work() / DiagnosticLogName;
+  // An error report's lines appended to a log that already holds some, to a
+  // log that the first of them creates, or to a log that it creates in the
+  // fallback folder, which it makes first with the folder above it (the
+  // log's own folder is a "bin", where an installed program writes none).
+  enum class Log { Existing, New, InNewFolders };
+  Recording LogAppend(Log kind, const Faults& faults = {}) {
+    const bool newLog = kind != Log::Existing;
+    const bool newFolders = kind == Log::InNewFolders;
+    const std::string name =
+        newFolders ? std::string("state/vistopa/") + DiagnosticLogName : DiagnosticLogName;
+    const fs::path path = Work() / name;
     std::string old;
     for (int i = 0; i < 6 && !newLog; ++i) {  // 822 bytes: the fourth new line crosses a sector
       old += "TApplication.HandleException \"x" + std::to_string(i) +
@@ -343,7 +411,9 @@ class CrashStates : public test_files::TempFolder {
         "storage/linelist.cpp:20",
         "  #2 0x000055d1c0a1c111 in vistopa::DiaryStore::LoadDiary(vistopa::LineList&) at "
         "diary/diary.cpp:150"};
-    const DiagnosticLog log(Work().string(), (dir_ / "fallback").string());
+    const DiagnosticLog log(
+        newFolders ? (dir_ / "bin").string() : Work().string(),
+        (newFolders ? Work() / "state" / "vistopa" : dir_ / "fallback").string());
     Recording run;
     run.before = crash::TakeSnapshot(Work());
     syscall_recorder::Start(faults);
@@ -353,9 +423,13 @@ class CrashStates : public test_files::TempFolder {
     }
     run.events = syscall_recorder::Stop();
     run.after = crash::TakeSnapshot(Work());
+    std::string all = old;
+    for (const std::string& line : lines) all += line + "\n";
+    EXPECT_EQ(ReadBytes(path), all);
 
-    run.check = [newLog, old, lines](const crash::State& state, const fs::path&) -> std::string {
-      const auto it = state.files.find(DiagnosticLogName);
+    const auto rule = [newLog, name, old, lines](const crash::State& state,
+                                                 const fs::path&) -> std::string {
+      const auto it = state.files.find(name);
       if (it == state.files.end()) {
         if (!newLog) return "the log is missing";
         return state.marksPassed == 0 ? "" : "a line was appended, but the log is missing";
@@ -378,19 +452,55 @@ class CrashStates : public test_files::TempFolder {
       // The next line, cut: a beginning of it. Where the file grew and a
       // sector of the line did not follow (the weak model allows it for any
       // of its sectors; no append can prevent it), that sector reads as
-      // zeros; every other byte is the line's own, in its place.
+      // zeros; every other byte is the line's own, in its place. Under ext4
+      // data=ordered the size on the disk covers only bytes that arrived:
+      // zeros there are a fault.
       const std::string cut = lines[whole] + "\n";
       if (tail.size() > cut.size()) {
         return "line " + std::to_string(whole + 1) + " of the report is damaged before a later one";
       }
       for (std::size_t i = 0; i < tail.size(); ++i) {
-        if (tail[i] != cut[i] && tail[i] != '\0') {
-          return "the cut line holds bytes that were never written there";
+        if (tail[i] == cut[i]) continue;
+        if (tail[i] != '\0') return "the cut line holds bytes that were never written there";
+        if (state.model == Model::Ext4Ordered) {
+          return "the cut line holds zeros, which ext4 data=ordered never shows";
         }
       }
       return "";
     };
+    std::set<std::string> kept{name};
+    if (newFolders) kept.insert({"state", "state/vistopa"});
+    run.check = WithListing(rule, kept);
     return run;
+  }
+
+  // Every protocol explored: the saves and the log's appends, each run with
+  // the faults to plant in it.
+  struct Protocol {
+    const char* name;
+    std::function<Recording(CrashStates&, const Faults&)> record;
+  };
+  static std::vector<Protocol> Protocols() {
+    const auto diary = [](Diary kind) {
+      return [kind](CrashStates& t, const Faults& f) { return t.DiaryClose(kind, f); };
+    };
+    const auto log = [](Log kind) {
+      return [kind](CrashStates& t, const Faults& f) { return t.LogAppend(kind, f); };
+    };
+    return {
+        {"diary close, no file yet", diary(Diary::FirstClose)},
+        {"diary close", diary(Diary::Ordinary)},
+        {"diary close, backup by hard link", diary(Diary::BackupByLink)},
+        {"diary close, backup by copy (EXDEV)", diary(Diary::BackupByCopy)},
+        {"window .wpt save over a file",
+         [](CrashStates& t, const Faults& f) { return t.WindowWaypointSave(f); }},
+        {"wpt -o, new file", [](CrashStates& t, const Faults& f) { return t.CliWaypointFile(f); }},
+        {"wpt -o over a file",
+         [](CrashStates& t, const Faults& f) { return t.CliWaypointFile(f, true); }},
+        {"log append", log(Log::Existing)},
+        {"log append, new log", log(Log::New)},
+        {"log append, new folders", log(Log::InNewFolders)},
+    };
   }
 
   // Explores a run and prints its row of the table.
@@ -402,28 +512,17 @@ class CrashStates : public test_files::TempFolder {
     for (const std::string& b : r.firstBroken) std::cout << "    broken: " << b << "\n";
     return r;
   }
+
+ private:
+  fs::path places_;  // where "work" and "scratch" lie
 };
 
 // The real saves, under both models: not one state breaks a rule.
 TEST_F(CrashStates, NoStateOfARealSaveBreaksARule) {
-  const struct {
-    const char* name;
-    std::function<Recording(CrashStates&)> record;
-  } protocols[] = {
-      {"diary close, no file yet", [](CrashStates& t) { return t.DiaryClose(Diary::FirstClose); }},
-      {"diary close", [](CrashStates& t) { return t.DiaryClose(Diary::Ordinary); }},
-      {"diary close, backup by hard link",
-       [](CrashStates& t) { return t.DiaryClose(Diary::BackupByLink); }},
-      {"diary close, backup by copy (EXDEV)",
-       [](CrashStates& t) { return t.DiaryClose(Diary::BackupByCopy); }},
-      {"window .wpt save over a file", [](CrashStates& t) { return t.WindowWaypointSave(); }},
-      {"wpt -o, new file", [](CrashStates& t) { return t.CliWaypointFile(); }},
-      {"wpt -o over a file", [](CrashStates& t) { return t.CliWaypointFile({}, true); }},
-  };
   std::cout << "| protocol | model | calls recorded / on the folder | states | broken |\n";
-  for (const auto& protocol : protocols) {
+  for (const Protocol& protocol : Protocols()) {
     test_files::EmptyFolder(Work());
-    const Recording run = protocol.record(*this);
+    const Recording run = protocol.record(*this, {});
     for (const Model model : kModels) {
       SCOPED_TRACE(std::string(protocol.name) + ", " + crash::ModelName(model));
       const crash::Result r = Explore(protocol.name, run, model);
@@ -438,7 +537,7 @@ TEST_F(CrashStates, NoStateOfARealSaveBreaksARule) {
 // system that orders nothing without one, a crash could keep a later line of
 // a report and lose an earlier one, leaving a hole of zeros inside the log.
 TEST_F(CrashStates, ALogLineReachesTheDiskBeforeTheNextIsAppended) {
-  const Recording run = LogAppend();
+  const Recording run = LogAppend(Log::Existing);
   for (const Model model : kModels) {
     SCOPED_TRACE(crash::ModelName(model));
     const crash::Result r = Explore("log append", run, model);
@@ -452,10 +551,24 @@ TEST_F(CrashStates, ALogLineReachesTheDiskBeforeTheNextIsAppended) {
 // system that orders nothing without a flush of the folder, a power cut after
 // the report could lose the whole log.
 TEST_F(CrashStates, ANewLogIsInItsFolderOnceALineIsAppended) {
-  const Recording run = LogAppend({}, true);
+  const Recording run = LogAppend(Log::New);
   for (const Model model : kModels) {
     SCOPED_TRACE(crash::ModelName(model));
     const crash::Result r = Explore("log append, new log", run, model);
+    EXPECT_GT(r.states, 5u);
+    EXPECT_EQ(r.broken, 0u);
+  }
+}
+
+// Regression: the fallback folder of the log and the folder above it were
+// made (mkdir -p) without a flush of the folder that holds each, so a power
+// cut after a report could lose the new folders, and the log in them with
+// them, however well the log and its own folder were flushed.
+TEST_F(CrashStates, AFolderMadeForTheLogIsFlushedIntoItsParent) {
+  const Recording run = LogAppend(Log::InNewFolders);
+  for (const Model model : kModels) {
+    SCOPED_TRACE(crash::ModelName(model));
+    const crash::Result r = Explore("log append, new folders", run, model);
     EXPECT_GT(r.states, 5u);
     EXPECT_EQ(r.broken, 0u);
   }
@@ -481,6 +594,15 @@ TEST_F(CrashStates, ARecordingThatMissesCallsIsRefused) {
                    std::runtime_error);
     }
   }
+  // A folder that no recorded call made, beside those that the log's run
+  // made.
+  test_files::EmptyFolder(Work());
+  Recording logged = LogAppend(Log::InNewFolders);
+  fs::create_directory(Work() / "state" / "unseen");
+  logged.after = crash::TakeSnapshot(Work());
+  EXPECT_THROW(crash::Explore(logged.before, logged.after, logged.events, Model::WeakPosix,
+                              Scratch(), logged.check),
+               std::runtime_error);
   // The whole recording is accepted.
   EXPECT_EQ(
       crash::Explore(run.before, run.after, run.events, Model::WeakPosix, Scratch(), run.check)
@@ -523,9 +645,11 @@ TEST_F(CrashStates, EveryRuleRejectsAHandMadeWrongState) {
   fresh();
   const Recording cliOver = CliWaypointFile({}, true);
   fresh();
-  const Recording log = LogAppend();
+  const Recording log = LogAppend(Log::Existing);
   fresh();
-  const Recording createdLog = LogAppend({}, true);
+  const Recording createdLog = LogAppend(Log::New);
+  fresh();
+  const Recording logInNewFolders = LogAppend(Log::InNewFolders);
   const auto bytes = [](const crash::Snapshot& s, const std::string& name) {
     return s.entries.at(name).bytes;
   };
@@ -542,11 +666,15 @@ TEST_F(CrashStates, EveryRuleRejectsAHandMadeWrongState) {
   const std::string secondLine = lineAt(oldLog.size() + firstLine.size());
   std::string changedLog = oldLog;
   changedLog[100] = 'X';
+  const std::string cliNew = bytes(cli.after, "out.wpt");
+  const std::string folderLog = "state/vistopa/" + std::string(DiagnosticLogName);
   const struct {
     const Recording* run;
     crash::Files files;
     std::size_t marksPassed;
     const char* rule;
+    Model model = Model::WeakPosix;
+    bool atMark = false;
   } wrong[] = {
       {&first, {}, 1, "the save returned, but there is no diary"},
       {&first, {{"journal.vtp", ""}}, 0, "is neither the old text nor the new"},
@@ -593,14 +721,47 @@ TEST_F(CrashStates, EveryRuleRejectsAHandMadeWrongState) {
        {{DiagnosticLogName, oldLog + firstLine.substr(0, 20) + "#"}},
        0,
        "bytes that were never written there"},
+      {&log,
+       {{DiagnosticLogName, oldLog + firstLine.substr(0, 20) + std::string(20, '\0')}},
+       0,
+       "zeros, which ext4 data=ordered never shows",
+       Model::Ext4Ordered},
+      {&logInNewFolders,
+       {{folderLog, bytes(logInNewFolders.after, folderLog)},
+        {"state/" + std::string(DiagnosticLogName), ""}},
+       5,
+       "a second visible file state/lcldebug.log"},
+      {&window,
+       {{"trip.wpt", wpt}, {".trip.wpt.vistopa-tmp", wpt}},
+       1,
+       "the temporary file .trip.wpt.vistopa-tmp is left after the save returned",
+       Model::WeakPosix,
+       true},
+      {&cli,
+       {{"out.wpt", cliNew}, {"out.wpt.new", cliNew}},
+       1,
+       "a second visible file out.wpt.new beside the saved one"},
+      {&link,
+       {{"journal.vtp", diary}, {"journal.vtp.bak", oldDiary}, {".journal.vtp.swp", ""}},
+       1,
+       "a stray hidden file .journal.vtp.swp"},
   };
   for (const auto& w : wrong) {
     SCOPED_TRACE(w.rule);
     test_files::EmptyFolder(Scratch());
-    for (const auto& [name, content] : w.files) WriteBytes(Scratch() / name, content);
     crash::State state;
+    for (const auto& [name, content] : w.files) {
+      for (fs::path folder = fs::path(name).parent_path(); !folder.empty();
+           folder = folder.parent_path()) {
+        state.folders.insert(folder.string());
+      }
+      fs::create_directories((Scratch() / name).parent_path());
+      WriteBytes(Scratch() / name, content);
+    }
     state.files = w.files;
     state.marksPassed = w.marksPassed;
+    state.model = w.model;
+    state.atMark = w.atMark;
     EXPECT_NE(w.run->check(state, Scratch()).find(w.rule), std::string::npos)
         << w.run->check(state, Scratch());
   }
@@ -621,11 +782,11 @@ TEST_F(CrashStates, EveryPlantedFaultIsFound) {
   const Record window = [](CrashStates& t, const Faults& f) { return t.WindowWaypointSave(f); };
   const Record cli = [](CrashStates& t, const Faults& f) { return t.CliWaypointFile(f); };
   const Record cliOver = [](CrashStates& t, const Faults& f) { return t.CliWaypointFile(f, true); };
-  const Record log = [](CrashStates& t, const Faults& f) { return t.LogAppend(f); };
+  const Record log = [](CrashStates& t, const Faults& f) { return t.LogAppend(Log::Existing, f); };
   const struct {
     const char* name;
     Record record;
-    int Faults::*fault;  // planted in the first flush of its kind
+    int Faults::*fault;  // planted in the first flush (or rename) of its kind
     bool ext4Finds;
     const char* rule;  // what the first broken state breaks
   } planted[] = {
@@ -655,6 +816,11 @@ TEST_F(CrashStates, EveryPlantedFaultIsFound) {
        "wpt -o returned, but the file is the old one"},
       {"log append, no flush of the first line", log, &Faults::dropFileFlush, true,
        "line 1 was appended, but it is not in the log"},
+      {"wpt -o, the temporary file linked to the name, not renamed", cli, &Faults::linkForRename,
+       true, "the temporary file .out.wpt.vistopa-tmp is left after the save returned"},
+      {"first close, the temporary file linked to the name, not renamed", diary(Diary::FirstClose),
+       &Faults::linkForRename, true,
+       "the temporary file .journal.vtp.vistopa-tmp is left after the save returned"},
   };
   std::cout << "| planted fault | model | calls recorded / on the folder | states | broken |\n";
   for (const auto& p : planted) {
@@ -674,6 +840,62 @@ TEST_F(CrashStates, EveryPlantedFaultIsFound) {
       }
     }
   }
+}
+
+// Every flush that each protocol makes, planted in turn: dropped, and, where
+// a rename follows it, made only after that rename. Each fault must leave a
+// state that breaks a rule under the weak model: not one flush is exempt as
+// unneeded (the second save of the diary's close writes the same text as the
+// first, yet without its folder flush its temporary file may outlast it).
+// ext4 data=ordered hides some (see EveryPlantedFaultIsFound for why); how
+// many it finds is printed.
+TEST_F(CrashStates, EachFlushOfEveryProtocolIsFoundMissing) {
+  using Call = syscall_recorder::Call;
+  std::size_t planted = 0, found = 0, foundUnderExt4 = 0, states = 0;
+  std::cout << "| planted fault | model | calls recorded / on the folder | states | broken |\n";
+  for (const Protocol& protocol : Protocols()) {
+    test_files::EmptyFolder(Work());
+    const std::vector<syscall_recorder::Event> clean = protocol.record(*this, {}).events;
+    // The flushes of each kind, in order, and whether a rename follows each.
+    std::vector<bool> renameAfter[2];  // [0] files, [1] folders
+    for (std::size_t i = 0; i < clean.size(); ++i) {
+      if (clean[i].call != Call::Fsync) continue;
+      renameAfter[clean[i].folder ? 1 : 0].push_back(
+          std::any_of(clean.begin() + i, clean.end(),
+                      [](const syscall_recorder::Event& e) { return e.call == Call::Rename; }));
+    }
+    ASSERT_FALSE(renameAfter[0].empty()) << protocol.name << " flushes no file";
+    for (const bool folder : {false, true}) {
+      const auto& flushes = renameAfter[folder ? 1 : 0];
+      for (std::size_t n = 0; n < flushes.size(); ++n) {
+        for (const bool defer : {false, true}) {
+          if (defer && !flushes[n]) continue;
+          Faults faults;
+          (folder ? (defer ? faults.deferFolderFlush : faults.dropFolderFlush)
+                  : (defer ? faults.deferFileFlush : faults.dropFileFlush)) = static_cast<int>(n);
+          const std::string name =
+              std::string(protocol.name) + ", " + (folder ? "folder" : "file") + " flush " +
+              std::to_string(n + 1) + (defer ? " after the rename" : " dropped");
+          test_files::EmptyFolder(Work());
+          const Recording run = protocol.record(*this, faults);
+          ++planted;
+          for (const Model model : kModels) {
+            SCOPED_TRACE(name + ", " + crash::ModelName(model));
+            const crash::Result r = Explore(name, run, model);
+            states += r.states;
+            if (model == Model::WeakPosix) {
+              EXPECT_GT(r.broken, 0u) << "a planted fault that no state shows";
+              found += r.broken > 0 ? 1 : 0;
+            } else {
+              foundUnderExt4 += r.broken > 0 ? 1 : 0;
+            }
+          }
+        }
+      }
+    }
+  }
+  std::cout << "planted " << planted << ", found " << found
+            << " (ext4 data=ordered: " << foundUnderExt4 << "), " << states << " states\n";
 }
 
 }  // namespace

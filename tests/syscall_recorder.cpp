@@ -43,6 +43,7 @@ bool recording = false;
 Faults faults;
 int fileFlushes = 0;
 int folderFlushes = 0;
+int renames = 0;
 int deferred = -1;  // a duplicate of the descriptor whose flush waits for the next rename
 
 template <class Function>
@@ -128,7 +129,14 @@ int Renamed(int (*rename)(int, const char*, int, const char*, unsigned), int old
     Absolute(newDir, newName, e->newPath);
   }
   errno = saved;
-  const int result = rename(oldDir, oldName, newDir, newName, flags);
+  int result = 0;
+  if (recording && renames++ == faults.linkForRename) {
+    if (e != nullptr) e->call = Call::Link;
+    result = Next<int (*)(int, const char*, int, const char*, int)>("linkat")(oldDir, oldName,
+                                                                              newDir, newName, 0);
+  } else {
+    result = rename(oldDir, oldName, newDir, newName, flags);
+  }
   if (e != nullptr) e->result = result;
   if (result == 0 && deferred >= 0) {
     const int fd = deferred;
@@ -175,6 +183,24 @@ int Opened(const char* which, bool at, int dirFd, const char* name, int flags, m
   return fd;
 }
 
+// Records a call of the mkdir family and makes it; the folder made is noted
+// by device and inode, as the files are.
+int MadeFolder(const char* which, bool at, int dirFd, const char* name, mode_t mode) {
+  const int saved = errno;
+  RawEvent* e = NewEvent(Call::Mkdir);
+  if (e != nullptr) Absolute(dirFd, name, e->path);
+  errno = saved;
+  const int result = at ? Next<int (*)(int, const char*, mode_t)>(which)(dirFd, name, mode)
+                        : Next<int (*)(const char*, mode_t)>(which)(name, mode);
+  if (e != nullptr) {
+    const int error = errno;
+    e->result = result;
+    if (result == 0) NoteNamedFile(e, dirFd, name, AT_SYMLINK_NOFOLLOW);
+    errno = error;
+  }
+  return result;
+}
+
 }  // namespace
 
 void Start(bool refuseHardLinks) {
@@ -190,6 +216,7 @@ void Start(const Faults& f) {
   faults = f;
   fileFlushes = 0;
   folderFlushes = 0;
+  renames = 0;
   deferred = -1;
   recording = true;
 }
@@ -370,6 +397,14 @@ int unlinkat(int dirFd, const char* name, int flags) noexcept {
   const int result = recorder::Next<int (*)(int, const char*, int)>("unlinkat")(dirFd, name, flags);
   if (e != nullptr) e->result = result;
   return result;
+}
+
+int mkdir(const char* name, mode_t mode) noexcept {
+  return recorder::MadeFolder("mkdir", false, AT_FDCWD, name, mode);
+}
+
+int mkdirat(int dirFd, const char* name, mode_t mode) noexcept {
+  return recorder::MadeFolder("mkdirat", true, dirFd, name, mode);
 }
 
 int unlink(const char* name) noexcept {

@@ -8,7 +8,8 @@
 // The wrappers can also change what the program under test really does, for
 // the tests that plant a fault and expect the explorer to find it: a flush
 // can be dropped (the call returns success and flushes nothing) or made only
-// after the next rename, and a hard link can be refused with a chosen error.
+// after the next rename, a hard link can be refused with a chosen error, and
+// a rename can be made as a hard link that leaves the old name in place.
 #pragma once
 
 #include <sys/types.h>
@@ -20,20 +21,20 @@
 
 namespace vistopa::syscall_recorder {
 
-enum class Call { Open, Write, Fsync, Rename, Link, Unlink, Mark };
+enum class Call { Open, Write, Fsync, Rename, Link, Unlink, Mkdir, Mark };
 
 struct Event {
   Call call;
   // The file the call acts on: for Open the file opened, for Write and
   // Fsync the open file, for Rename and Link the file under the old name,
-  // for Unlink the file removed.
+  // for Unlink the file removed, for Mkdir the folder made.
   dev_t device = 0;
   ino_t inode = 0;
   bool folder = false;
   std::size_t bytes = 0;     // Write: the bytes it wrote
   std::uint64_t offset = 0;  // Write: where in the file they went
   std::string data;          // Write: the bytes themselves
-  std::string path;          // Open, Unlink: the name; Rename, Link: the old name (absolute)
+  std::string path;          // Open, Unlink, Mkdir: the name; Rename, Link: the old name (absolute)
   std::string newPath;       // Rename, Link: the new name (absolute)
   std::string newName;       // Rename, Link: the new name's last component
   int flags = 0;             // Open: the open flags
@@ -51,6 +52,9 @@ struct Faults {
   int dropFolderFlush = -1;   // this flush of a folder does nothing
   int deferFileFlush = -1;    // this flush of a regular file is made after the next rename
   int deferFolderFlush = -1;  // this flush of a folder is made after the next rename
+  // This rename (counted from 0) is made as a hard link: the file gets the
+  // new name and keeps its old one. Only for a new name that is free.
+  int linkForRename = -1;
 };
 
 // Starts recording. With refuseHardLinks, every linkat() fails with EPERM,
