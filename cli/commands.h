@@ -8,23 +8,25 @@
 #include <string_view>
 
 #include "cli/coord.h"
+#include "cli/geodesy.h"
 #include "cli/stream.h"
 #include "numtext/numtext.h"
 
 namespace vistopa::cli {
 
-enum class Command { Dms2dd, Dd2dms, Parse, Format, Coord };
+enum class Command { Dms2dd, Dd2dms, Parse, Format, Coord, Distance, Destination, Declination };
 
 // What every conversion of one run shares.
 struct ConvertContext {
-  NumberTextSettings settings;  // as the window has them: "." for decimals
-  locale_t cLocale;             // the "C" locale, for reading C number literals
-  CoordOptions coord;           // coord: what to write, the datums
-  Sk42* sk42 = nullptr;         // coord: SK-42's PROJ objects, made when first needed
+  NumberTextSettings settings;          // as the window has them: "." for decimals
+  locale_t cLocale;                     // the "C" locale, for reading C number literals
+  CoordOptions coord;                   // coord: what to write, the datums
+  Sk42* sk42 = nullptr;                 // coord: SK-42's PROJ objects, made when first needed
+  const GeodesyRun* geodesy = nullptr;  // distance, destination, declination
 };
 
-// Converts one input, given as its fields (parse, format and coord take
-// exactly one),
+// Converts one input, given as its fields (parse, format, coord and
+// declination take exactly one; distance and destination theirs),
 // and appends its output line with the line feed. A failed conversion appends
 // "ERROR: <message>" in place of the result and returns false.
 bool ConvertFields(Command command, std::span<const std::string_view> fields,

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +39,7 @@ struct CommandEntry {
 
 int RunConverter(const CommandEntry& entry, Operands operands);
 int RunCoord(const CommandEntry& entry, Operands operands);
+int RunGeodesy(const CommandEntry& entry, Operands operands);
 int RunWpt(const CommandEntry& /*entry*/, Operands operands) {
   return vistopa::cli::RunWptCommand(operands);
 }
@@ -78,6 +81,49 @@ const CommandEntry kCommands[] = {
      "                      --precision METRES: 1 (the default), 0.1, 0.01 or 0.001\n"
      "                      for utm and gk; 1, 10, 100, 1000 or 10000 for mgrs.\n",
      RunCoord},
+    {"distance", "distance [OPTIONS] [A B | --from A [B...]]",
+     "  distance [OPTIONS] [A B | --from A [B...]]\n"
+     "                      the distance in metres from position A to position B on\n"
+     "                      WGS 84, the azimuth at A and the azimuth at B (the\n"
+     "                      direction of travel on arrival), tab-separated; e.g.\n"
+     "                      vistopa-cli distance \"55.7539 37.6208\" \"59.9386 30.3141\"\n"
+     "                      gives 636083.031... 320.097517880... 313.904992...\n"
+     "                      Without operands, one A<TAB>B a line of standard input;\n"
+     "                      --from A measures from A to each B (operands or lines).\n",
+     RunGeodesy, Command::Distance},
+    {"destination", "destination [OPTIONS] [A AZIMUTH DISTANCE]",
+     "  destination [OPTIONS] [A AZIMUTH DISTANCE]\n"
+     "                      the latitude and longitude reached from A along AZIMUTH\n"
+     "                      after DISTANCE metres, and the azimuth there; e.g.\n"
+     "                      vistopa-cli destination \"55.75 37.62\" 45-30 1500 --angles du\n"
+     "                      Without operands, A<TAB>AZIMUTH<TAB>DISTANCE a line.\n",
+     RunGeodesy, Command::Destination},
+    {"declination", "declination [OPTIONS] [P...]",
+     "  declination [OPTIONS] [P...]\n"
+     "                      the magnetic declination at P (WMM2025, on the ellipsoid),\n"
+     "                      the meridian convergence of the grid, and declination -\n"
+     "                      convergence (added to a magnetic azimuth it gives the\n"
+     "                      direction angle), tab-separated, east positive; e.g.\n"
+     "                      vistopa-cli declination --date 2026-06-01 \"55.75 37.62\"\n"
+     "                      Without operands, one P a line of standard input.\n"
+     "                      Options of distance, destination and declination:\n"
+     "                      --north true|grid|magnetic: the north of every azimuth\n"
+     "                      read and written (true, the default; grid: the direction\n"
+     "                      angle, azimuth - convergence; magnetic: azimuth -\n"
+     "                      declination). --grid gk|utm: the grid of the convergence,\n"
+     "                      Gauss-Krüger (SK-42 zone of the point, the default) or\n"
+     "                      UTM/UPS. --date YYYY-MM-DD: the day for the magnetic\n"
+     "                      model, 2025-01-01 to 2029-12-31 (default today, UTC).\n"
+     "                      --angles deg|dms|du|mil: azimuths and angles in decimal\n"
+     "                      degrees (the default), degrees-minutes-seconds\n"
+     "                      (271°48′00″), деления угломера (6000 to the circle,\n"
+     "                      45-30) or NATO mils (6400); azimuths are read in it too.\n"
+     "                      --datum wgs84|sk42: of latitude and longitude in and out\n"
+     "                      (SK-42 <-> WGS 84 is EPSG:5044). Positions are read as\n"
+     "                      coord reads them, grids too. Where the horizontal field\n"
+     "                      is under 2000 nT a magnetic answer is an error; under\n"
+     "                      6000 nT it comes with a warning on standard error.\n",
+     RunGeodesy, Command::Declination},
     {"wpt", "wpt [--encoding utf-8|cp1251] [--format ozi|gpx] [-o FILE]", vistopa::cli::WptUsage,
      RunWpt},
     {"list", "list [--encoding utf-8|cp1251] [FILE...]", vistopa::cli::ListUsage, RunList},
@@ -86,13 +132,16 @@ const CommandEntry kCommands[] = {
 constexpr std::string_view kUsageNotes =
     "  -h, --help          this text; after a command, that command's usage\n"
     "  --version           the program's version\n"
-    "Without operands, dms2dd, dd2dms, parse, format and coord convert standard input\n"
-    "line by line, one output line per input line: dms2dd takes 3 or 6 fields\n"
+    "Without operands, every command but wpt and list converts standard input line\n"
+    "by line, one output line per input line: dms2dd takes 3 or 6 fields\n"
     "(latitude, then longitude) separated by blanks or tabs, dd2dms takes 1 or 2,\n"
-    "parse and coord take the whole line and format one value. A line's LF or CR LF\n"
+    "parse, coord and declination take the whole line and format one value;\n"
+    "distance (A B, or B with --from) and destination (A AZIMUTH DISTANCE) take\n"
+    "fields separated by tabs. A line's LF or CR LF\n"
     "is not part of it, nor is a UTF-8 byte-order mark at the start of the input.\n"
-    "coord also takes any number of TEXT operands, one output line each. A\n"
-    "conversion that fails prints \"ERROR: \" and its message in place of its result;\n"
+    "coord and declination also take any number of TEXT operands, one output line\n"
+    "each. A conversion that fails prints \"ERROR: \" and its message in place of\n"
+    "its result;\n"
     "the exit status is then 1 (2 for a usage error).\n";
 
 const CommandEntry* FindCommand(std::string_view name) {
@@ -141,7 +190,8 @@ class CLocale {
   locale_t handle_;
 };
 
-int Convert(Command command, Operands operands, const vistopa::cli::CoordOptions& coord = {}) {
+int Convert(Command command, Operands operands, const vistopa::cli::CoordOptions& coord = {},
+            const vistopa::cli::GeodesyRun* geodesy = nullptr) {
   CLocale cLocale;
   if (cLocale.get() == static_cast<locale_t>(nullptr)) {
     std::perror("vistopa-cli: newlocale");
@@ -149,7 +199,7 @@ int Convert(Command command, Operands operands, const vistopa::cli::CoordOptions
   }
   vistopa::Sk42 sk42;
   const vistopa::cli::ConvertContext context{vistopa::WindowNumberTextSettings(), cLocale.get(),
-                                             coord, &sk42};
+                                             coord, &sk42, geodesy};
   vistopa::cli::OutputBuffer out(STDOUT_FILENO);
   bool ok = true;
   try {
@@ -157,7 +207,8 @@ int Convert(Command command, Operands operands, const vistopa::cli::CoordOptions
       vistopa::cli::LineReader in(STDIN_FILENO);
       ok = vistopa::cli::ConvertLines(command, in, context, out,
                                       {vistopa::cli::ConvertThreadsOfThisProcess()});
-    } else if (command == Command::Coord) {
+    } else if (command == Command::Coord || command == Command::Declination ||
+               (command == Command::Distance && geodesy->from)) {
       // Each operand is one text, converted as a line of standard input is.
       for (const std::string_view& text : operands) {
         ok = vistopa::cli::ConvertFields(command, std::span(&text, 1), context, out) && ok;
@@ -208,6 +259,73 @@ int RunCoord(const CommandEntry& entry, Operands operands) {
   if (!vistopa::cli::FinishCoordOptions(options, problem))
     return vistopa::cli::UsageError(entry.name, problem);
   return Convert(Command::Coord, operands.subspan(i), options);
+}
+
+// Today in UTC, for the magnetic model.
+vistopa::CalendarDate Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
+  return {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
+}
+
+int RunGeodesy(const CommandEntry& entry, Operands arguments) {
+  using vistopa::cli::UsageError;
+  for (const std::string_view argument : arguments) {
+    if (argument == "--") break;
+    if (argument == "--help" || argument == "-h")
+      return UsageError(entry.name, std::string(argument) + " takes no other operands");
+  }
+  vistopa::cli::GeodesyRun run;
+  std::vector<std::string_view> operands;
+  std::string problem;
+  if (!vistopa::cli::ReadGeodesyOptions(entry.name, arguments, run.options, operands, problem))
+    return UsageError(entry.name, problem);
+  const std::size_t n = operands.size();
+  if (entry.command == Command::Distance && !run.options.from && n != 0 && n != 2)
+    return UsageError(entry.name, "takes A and B, --from A, or no operands to read standard input");
+  if (entry.command == Command::Destination && n != 0 && n != 3)
+    return UsageError(entry.name,
+                      "takes A, AZIMUTH and DISTANCE, or no operands to read standard input");
+  if (run.options.from) {
+    vistopa::Sk42 sk42;
+    try {
+      run.from = vistopa::cli::Wgs84Position(*run.options.from, run.options.datum,
+                                             vistopa::WindowNumberTextSettings(), sk42);
+    } catch (const vistopa::Error& e) {
+      return UsageError(entry.name, "--from: " + e.message());
+    }
+  }
+  // The magnetic model, when an answer may need it or a date is given.
+  std::unique_ptr<vistopa::MagneticModel> model;
+  if (entry.command == Command::Declination ||
+      run.options.north == vistopa::cli::North::kMagnetic || run.options.date) {
+    try {
+      model =
+          std::make_unique<vistopa::MagneticModel>(vistopa::cli::MagneticModelFolder(), "wmm2025");
+    } catch (const vistopa::Error& e) {
+      const std::string message =
+          "vistopa-cli: " + std::string(entry.name) + ": " + e.message() + "\n";
+      std::fwrite(message.data(), 1, message.size(), stderr);
+      return 1;
+    }
+    vistopa::CalendarDate date;
+    try {
+      date = run.options.date ? vistopa::ReadDate(*run.options.date) : Today();
+      run.year = model->YearOf(date);
+    } catch (const vistopa::Error& e) {
+      if (run.options.date) {
+        return UsageError(entry.name, "--date: " + e.message() + "; " + model->Name() +
+                                          " is for dates " + model->Years());
+      }
+      const std::string message =
+          "vistopa-cli: " + std::string(entry.name) + ": today, " + e.message() + ": give --date\n";
+      std::fwrite(message.data(), 1, message.size(), stderr);
+      return 1;
+    }
+    run.model = model.get();
+  }
+  return Convert(entry.command, operands, {}, &run);
 }
 
 int Run(const std::vector<std::string_view>& args) {

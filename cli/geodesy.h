@@ -1,0 +1,78 @@
+// vistopa-cli distance, destination and declination: how far and which way,
+// by true, grid or magnetic north.
+//
+// Positions are read as coord reads them (ReadPositionText) and solved on
+// WGS 84 by geodesy/; azimuths are read and written from the north the
+// options name: true north, grid north (the direction angle of the
+// Gauss-Krüger or UTM grid: azimuth - convergence) or magnetic north
+// (azimuth - declination, WMM2025).
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cli/coord.h"
+#include "cli/stream.h"
+#include "geodesy/geodesy.h"
+#include "geodesy/magnetic.h"
+#include "numtext/numtext.h"
+
+namespace vistopa::cli {
+
+enum class North { kTrue, kGrid, kMagnetic };
+enum class GridKind { kGaussKruger, kUtm };
+
+// The options of the three commands.
+struct GeodesyOptions {
+  North north = North::kTrue;
+  GridKind grid = GridKind::kGaussKruger;
+  AngleUnit angles = AngleUnit::kDegrees;
+  Datum datum = Datum::kWgs84;
+  std::optional<std::string> date;  // --date, as given
+  std::optional<std::string> from;  // distance --from, as given
+};
+
+// Reads the options among the operands (anywhere before "--"; "--opt VALUE"
+// or "--opt=VALUE") and leaves the others in operands. A text that starts
+// with "--", or with "-" and a letter, and is no option of the command is a
+// usage error; "-33.5 151" is an operand. Returns false with the problem for
+// a usage error.
+bool ReadGeodesyOptions(std::string_view command, std::span<const std::string_view> arguments,
+                        GeodesyOptions& options, std::vector<std::string_view>& operands,
+                        std::string& problem);
+
+// What every line of a run shares; read only while lines are converted, by
+// every thread.
+struct GeodesyRun {
+  GeodesyOptions options;
+  const MagneticModel* model = nullptr;  // set when a magnetic answer may be asked for
+  double year = 0.0;                     // of the date, for the model
+  std::optional<GeoPoint> from;          // distance --from, on WGS 84
+};
+
+// The position a text names, on WGS 84: latitude and longitude in the datum
+// given, or any grid position (UTM/MGRS on WGS 84, Gauss-Krüger on SK-42).
+// Throws Error.
+GeoPoint Wgs84Position(std::string_view text, Datum datum, const NumberTextSettings& settings,
+                       Sk42& sk42);
+
+// One answer each, appended without the line feed; fields are the operands
+// or the tab-separated fields of a line: distance A B (or B alone with
+// --from), destination A AZIMUTH DISTANCE, declination P. Throws Error
+// (the line's ERROR). A caution about a weak magnetic field goes to
+// standard error.
+void MeasureDistance(std::span<const std::string_view> fields, const GeodesyRun& run,
+                     const NumberTextSettings& settings, Sk42& sk42, OutputBuffer& out);
+void FindDestination(std::span<const std::string_view> fields, const GeodesyRun& run,
+                     const NumberTextSettings& settings, Sk42& sk42, OutputBuffer& out);
+void FindDeclination(std::span<const std::string_view> fields, const GeodesyRun& run,
+                     const NumberTextSettings& settings, Sk42& sk42, OutputBuffer& out);
+
+// Where the magnetic model's files are: share/vistopa/magnetic beside the
+// folder of the running program (PREFIX/bin -> PREFIX/share/vistopa/magnetic;
+// in the build folder, cli/ -> share/vistopa/magnetic).
+std::string MagneticModelFolder();
+
+}  // namespace vistopa::cli
