@@ -200,12 +200,14 @@ MagneticModel::MagneticModel(const std::string& directory, const std::string& na
 
 MagneticModel::~MagneticModel() = default;
 
+std::string MagneticModel::Years() const {
+  return "from " + YearStart(model_->MinTime()) + " to before " + YearStart(model_->MaxTime());
+}
+
 double MagneticModel::YearOf(const CalendarDate& date) const {
   const double year = DecimalYear(date);
   if (!(year >= model_->MinTime() && year < model_->MaxTime())) {
-    throw GeodesyError(title_ + " is for dates from " + YearStart(model_->MinTime()) +
-                           " to before " + YearStart(model_->MaxTime()),
-                       DateText(date));
+    throw GeodesyError(title_ + " is for dates " + Years(), DateText(date));
   }
   return year;
 }

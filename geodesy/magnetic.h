@@ -82,6 +82,9 @@ class MagneticModel {
   // "WMM2025": the name in capitals, for messages.
   const std::string& Name() const { return title_; }
 
+  // The dates the model covers: "from 2025-01-01 to before 2030-01-01".
+  std::string Years() const;
+
   // The decimal year of a date the model covers (its MinTime up to, not
   // including, its MaxTime). Throws GeodesyError naming the model's years
   // for any other date: the model is never extrapolated.
