@@ -112,8 +112,8 @@ bool ReadGeodesyOptions(std::string_view command, std::span<const std::string_vi
   return true;
 }
 
-GeoPoint Wgs84Position(std::string_view text, Datum datum, const NumberTextSettings& settings,
-                       Sk42& sk42) {
+Position ReadPosition(std::string_view text, Datum datum, const NumberTextSettings& settings,
+                      Sk42& sk42) {
   const PositionReading reading = ReadPositionText(text, settings);
   try {
     switch (reading.grid.system) {
@@ -122,15 +122,18 @@ GeoPoint Wgs84Position(std::string_view text, Datum datum, const NumberTextSetti
           throw GridError("a latitude and a longitude are needed here");
         }
         const GeoPoint p{reading.geographic.first.value, reading.geographic.second.value};
-        return datum == Datum::kSk42 ? sk42.ToWgs84(p) : p;
+        if (datum == Datum::kSk42) return {sk42.ToWgs84(p), p};
+        return {p, std::nullopt};
       }
-      case GridSystem::kGaussKruger:
-        return sk42.ToWgs84(sk42.FromGk(reading.grid.gk));
+      case GridSystem::kGaussKruger: {
+        const GeoPoint p = sk42.FromGk(reading.grid.gk);
+        return {sk42.ToWgs84(p), p};
+      }
       case GridSystem::kUtm:
       case GridSystem::kMgrs:
         break;
     }
-    return GeoFromUtm(reading.grid.utm);
+    return {GeoFromUtm(reading.grid.utm), std::nullopt};
   } catch (const GridError& e) {
     throw GridError(e.message(), text);
   }
@@ -152,14 +155,19 @@ void ExpectFields(std::span<const std::string_view> fields, std::size_t count) {
 }
 
 // The meridian convergence of the grid the options name at a WGS 84 point.
-double Convergence(GeoPoint wgs84, const GeodesyRun& run, Sk42& sk42) {
-  if (run.options.grid == GridKind::kUtm) return UtmConvergence(wgs84);
-  return GkConvergence(sk42.FromWgs84(wgs84));
+double Convergence(const Position& p, const GeodesyRun& run, Sk42& sk42) {
+  if (run.options.grid == GridKind::kUtm) return UtmConvergence(p.wgs84);
+  return GkConvergence(p.sk42 ? *p.sk42 : sk42.FromWgs84(p.wgs84));
 }
 
 // The declination for a compass, with the caution said on standard error.
 double Declination(GeoPoint wgs84, std::string_view text, const GeodesyRun& run) {
-  const CompassDeclination d = DeclinationAt(*run.model, wgs84, run.year);
+  CompassDeclination d;
+  try {
+    d = DeclinationAt(*run.model, wgs84, run.year);
+  } catch (const GeodesyError& e) {
+    throw GeodesyError(e.message(), text);
+  }
   if (d.caution) {
     const std::string warning = "vistopa-cli: warning: the horizontal magnetic field at \"" +
                                 std::string(text) + "\" is " +
@@ -172,14 +180,14 @@ double Declination(GeoPoint wgs84, std::string_view text, const GeodesyRun& run)
 
 // How far the north of the options lies clockwise from true north at a
 // point: an azimuth from it is the true azimuth less this.
-double NorthOffset(GeoPoint wgs84, std::string_view text, const GeodesyRun& run, Sk42& sk42) {
+double NorthOffset(const Position& p, std::string_view text, const GeodesyRun& run, Sk42& sk42) {
   switch (run.options.north) {
     case North::kTrue:
       return 0.0;
     case North::kGrid:
-      return Convergence(wgs84, run, sk42);
+      return Convergence(p, run, sk42);
     case North::kMagnetic:
-      return Declination(wgs84, text, run);
+      return Declination(p.wgs84, text, run);
   }
   return 0.0;
 }
@@ -191,9 +199,9 @@ void MeasureDistance(std::span<const std::string_view> fields, const GeodesyRun&
   ExpectFields(fields, run.from ? 1 : 2);
   const std::string_view textA = run.from ? std::string_view(*run.options.from) : fields[0];
   const std::string_view textB = fields.back();
-  const GeoPoint a = run.from ? *run.from : Wgs84Position(textA, run.options.datum, settings, sk42);
-  const GeoPoint b = Wgs84Position(textB, run.options.datum, settings, sk42);
-  const GeodesicLine line = SolveInverse(a, b);
+  const Position a = run.from ? *run.from : ReadPosition(textA, run.options.datum, settings, sk42);
+  const Position b = ReadPosition(textB, run.options.datum, settings, sk42);
+  const GeodesicLine line = SolveInverse(a.wgs84, b.wgs84);
   const double azimuthA = line.azimuthA - NorthOffset(a, textA, run, sk42);
   const double azimuthB = line.azimuthB - NorthOffset(b, textB, run, sk42);
   AppendNumber(line.distance, settings, out);
@@ -206,16 +214,18 @@ void MeasureDistance(std::span<const std::string_view> fields, const GeodesyRun&
 void FindDestination(std::span<const std::string_view> fields, const GeodesyRun& run,
                      const NumberTextSettings& settings, Sk42& sk42, OutputBuffer& out) {
   ExpectFields(fields, 3);
-  const GeoPoint a = Wgs84Position(fields[0], run.options.datum, settings, sk42);
+  const Position a = ReadPosition(fields[0], run.options.datum, settings, sk42);
   const double azimuth = ReadAzimuth(fields[1], run.options.angles, settings);
   const double distance = ReadDistance(fields[2], settings);
-  const GeodesicEnd end = SolveDirect(a, azimuth + NorthOffset(a, fields[0], run, sk42), distance);
-  GeoPoint b = end.point;
+  const GeodesicEnd end =
+      SolveDirect(a.wgs84, azimuth + NorthOffset(a, fields[0], run, sk42), distance);
+  Position b{end.point, std::nullopt};
+  if (run.options.datum == Datum::kSk42) b.sk42 = sk42.FromWgs84(end.point);
   const double azimuthB = end.azimuth - NorthOffset(b, "the destination", run, sk42);
-  if (run.options.datum == Datum::kSk42) b = sk42.FromWgs84(b);
-  AppendNumber(b.latitude, settings, out);
+  const GeoPoint written = b.sk42 ? *b.sk42 : b.wgs84;
+  AppendNumber(written.latitude, settings, out);
   out.Append('\t');
-  AppendNumber(b.longitude, settings, out);
+  AppendNumber(written.longitude, settings, out);
   out.Append('\t');
   out.Append(AzimuthText(azimuthB, run.options.angles, settings));
 }
@@ -223,8 +233,8 @@ void FindDestination(std::span<const std::string_view> fields, const GeodesyRun&
 void FindDeclination(std::span<const std::string_view> fields, const GeodesyRun& run,
                      const NumberTextSettings& settings, Sk42& sk42, OutputBuffer& out) {
   ExpectFields(fields, 1);
-  const GeoPoint p = Wgs84Position(fields[0], run.options.datum, settings, sk42);
-  const double declination = Declination(p, fields[0], run);
+  const Position p = ReadPosition(fields[0], run.options.datum, settings, sk42);
+  const double declination = Declination(p.wgs84, fields[0], run);
   const double convergence = Convergence(p, run, sk42);
   const AngleUnit unit = run.options.angles;
   out.Append(AngleText(declination, unit, settings));

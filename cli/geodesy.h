@@ -43,20 +43,26 @@ bool ReadGeodesyOptions(std::string_view command, std::span<const std::string_vi
                         GeodesyOptions& options, std::vector<std::string_view>& operands,
                         std::string& problem);
 
+// The position a text names, on WGS 84: latitude and longitude in the datum
+// given, or any grid position (UTM/MGRS on WGS 84, Gauss-Krüger on SK-42);
+// and on SK-42 as the text named it, when it did (the Gauss-Krüger
+// convergence is taken there, not after the shift to WGS 84 and back).
+// Throws Error.
+struct Position {
+  GeoPoint wgs84;
+  std::optional<GeoPoint> sk42;
+};
+Position ReadPosition(std::string_view text, Datum datum, const NumberTextSettings& settings,
+                      Sk42& sk42);
+
 // What every line of a run shares; read only while lines are converted, by
 // every thread.
 struct GeodesyRun {
   GeodesyOptions options;
   const MagneticModel* model = nullptr;  // set when a magnetic answer may be asked for
   double year = 0.0;                     // of the date, for the model
-  std::optional<GeoPoint> from;          // distance --from, on WGS 84
+  std::optional<Position> from;          // distance --from
 };
-
-// The position a text names, on WGS 84: latitude and longitude in the datum
-// given, or any grid position (UTM/MGRS on WGS 84, Gauss-Krüger on SK-42).
-// Throws Error.
-GeoPoint Wgs84Position(std::string_view text, Datum datum, const NumberTextSettings& settings,
-                       Sk42& sk42);
 
 // One answer each, appended without the line feed; fields are the operands
 // or the tab-separated fields of a line: distance A B (or B alone with

@@ -290,8 +290,8 @@ int RunGeodesy(const CommandEntry& entry, Operands arguments) {
   if (run.options.from) {
     vistopa::Sk42 sk42;
     try {
-      run.from = vistopa::cli::Wgs84Position(*run.options.from, run.options.datum,
-                                             vistopa::WindowNumberTextSettings(), sk42);
+      run.from = vistopa::cli::ReadPosition(*run.options.from, run.options.datum,
+                                            vistopa::WindowNumberTextSettings(), sk42);
     } catch (const vistopa::Error& e) {
       return UsageError(entry.name, "--from: " + e.message());
     }
