@@ -77,6 +77,8 @@ pairs() {
       if (k == 5) { a = 89.999999 + rand() * 1e-6; c = -89.9 - rand() * 0.1 }      # near both poles
       if (k == 6) { c = a; d = b }                                                # coincident
       if (k == 7) { d = b }                                                       # along a meridian
+      if (c > 90) c = 180 - c
+      if (c < -90) c = -180 - c
       if (d > 180) d -= 360
       if (d < -180) d += 360
       printf "%.9f %.9f\t%.9f %.9f\n", a, b, c, d
