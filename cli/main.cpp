@@ -47,6 +47,27 @@ int RunList(const CommandEntry& /*entry*/, Operands operands) {
   return vistopa::cli::RunListCommand(operands);
 }
 
+// The options that distance, destination and declination share, after
+// their help.
+constexpr std::string_view kGeodesyOptionsHelp =
+    "  Options of distance, destination and declination:\n"
+    "                      --north true|grid|magnetic: the north of every azimuth\n"
+    "                      read and written (true, the default; grid: the direction\n"
+    "                      angle, azimuth - convergence; magnetic: azimuth -\n"
+    "                      declination). --grid gk|utm: the grid of the convergence,\n"
+    "                      Gauss-Krüger (SK-42 zone of the point, the default) or\n"
+    "                      UTM/UPS. --date YYYY-MM-DD: the day for the magnetic\n"
+    "                      model, 2025-01-01 to 2029-12-31 (default today, UTC).\n"
+    "                      --angles deg|dms|du|mil: azimuths and angles in decimal\n"
+    "                      degrees (the default), degrees-minutes-seconds\n"
+    "                      (271°48′00″), деления угломера (6000 to the circle,\n"
+    "                      45-30) or NATO mils (6400); azimuths are read in it too.\n"
+    "                      --datum wgs84|sk42: of latitude and longitude in and out\n"
+    "                      (SK-42 <-> WGS 84 is EPSG:5044). Positions are read as\n"
+    "                      coord reads them, grids too. Where the horizontal field\n"
+    "                      is under 2000 nT a magnetic answer is an error; under\n"
+    "                      6000 nT it comes with a warning on standard error.\n";
+
 const CommandEntry kCommands[] = {
     {"dms2dd", "dms2dd [DEG MIN SEC]",
      "  dms2dd DEG MIN SEC  degrees, minutes and seconds to decimal degrees\n", RunConverter,
@@ -87,7 +108,7 @@ const CommandEntry kCommands[] = {
      "                      WGS 84, the azimuth at A and the azimuth at B (the\n"
      "                      direction of travel on arrival), tab-separated; e.g.\n"
      "                      vistopa-cli distance \"55.7539 37.6208\" \"59.9386 30.3141\"\n"
-     "                      gives 636083.031... 320.097517880... 313.904992...\n"
+     "                      -> 636083.030754946 320.097517881723 313.904992800216\n"
      "                      Without operands, one A<TAB>B a line of standard input;\n"
      "                      --from A measures from A to each B (operands or lines).\n",
      RunGeodesy, Command::Distance},
@@ -105,24 +126,7 @@ const CommandEntry kCommands[] = {
      "                      convergence (added to a magnetic azimuth it gives the\n"
      "                      direction angle), tab-separated, east positive; e.g.\n"
      "                      vistopa-cli declination --date 2026-06-01 \"55.75 37.62\"\n"
-     "                      Without operands, one P a line of standard input.\n"
-     "                      Options of distance, destination and declination:\n"
-     "                      --north true|grid|magnetic: the north of every azimuth\n"
-     "                      read and written (true, the default; grid: the direction\n"
-     "                      angle, azimuth - convergence; magnetic: azimuth -\n"
-     "                      declination). --grid gk|utm: the grid of the convergence,\n"
-     "                      Gauss-Krüger (SK-42 zone of the point, the default) or\n"
-     "                      UTM/UPS. --date YYYY-MM-DD: the day for the magnetic\n"
-     "                      model, 2025-01-01 to 2029-12-31 (default today, UTC).\n"
-     "                      --angles deg|dms|du|mil: azimuths and angles in decimal\n"
-     "                      degrees (the default), degrees-minutes-seconds\n"
-     "                      (271°48′00″), деления угломера (6000 to the circle,\n"
-     "                      45-30) or NATO mils (6400); azimuths are read in it too.\n"
-     "                      --datum wgs84|sk42: of latitude and longitude in and out\n"
-     "                      (SK-42 <-> WGS 84 is EPSG:5044). Positions are read as\n"
-     "                      coord reads them, grids too. Where the horizontal field\n"
-     "                      is under 2000 nT a magnetic answer is an error; under\n"
-     "                      6000 nT it comes with a warning on standard error.\n",
+     "                      Without operands, one P a line of standard input.\n",
      RunGeodesy, Command::Declination},
     {"wpt", "wpt [--encoding utf-8|cp1251] [--format ozi|gpx] [-o FILE]", vistopa::cli::WptUsage,
      RunWpt},
@@ -168,7 +172,12 @@ void AppendUsage(std::string& text, const CommandEntry* only) {
 int PrintHelp() {
   vistopa::cli::OutputBuffer out(STDOUT_FILENO);
   Write(out, "Usage: vistopa-cli COMMAND [OPERANDS]\n");
-  for (const CommandEntry& entry : kCommands) Write(out, entry.help);
+  for (std::size_t k = 0; k < std::size(kCommands); ++k) {
+    Write(out, kCommands[k].help);
+    const bool geodesy = kCommands[k].run == RunGeodesy;
+    if (geodesy && (k + 1 == std::size(kCommands) || kCommands[k + 1].run != RunGeodesy))
+      Write(out, kGeodesyOptionsHelp);
+  }
   Write(out, kUsageNotes);
   out.Flush();
   return 0;
@@ -374,6 +383,7 @@ int PrintCommandHelp(std::string_view command) {
   Write(out, entry->synopsis);
   Write(out, "\n");
   Write(out, entry->help);
+  if (entry->run == RunGeodesy) Write(out, kGeodesyOptionsHelp);
   out.Flush();
   return 0;
 }

@@ -247,7 +247,13 @@ double ReadAzimuth(std::string_view text, AngleUnit unit, const NumberTextSettin
 }
 
 std::string AzimuthText(double degrees, AngleUnit unit, const NumberTextSettings& settings) {
-  return UnsignedText(NormalAzimuth(degrees), unit, settings, true);
+  const std::string text = UnsignedText(NormalAzimuth(degrees), unit, settings, true);
+  // A hair below the full circle rounds to it in 15 digits.
+  if ((unit == AngleUnit::kDegrees && text == "360") ||
+      (unit == AngleUnit::kMils && text == "6400")) {
+    return "0";
+  }
+  return text;
 }
 
 std::string AngleText(double degrees, AngleUnit unit, const NumberTextSettings& settings) {

@@ -155,6 +155,7 @@ double ReadDistance(std::string_view text, const NumberTextSettings& settings);
 //   azimuth deg 271.8             -> 271.8
 //   azimuth deg -90               -> 270
 //   azimuth deg 360               -> 0
+//   azimuth deg 359.99999999999994 -> 0
 //   azimuth dms 271.8             -> 271°48′00″
 //   azimuth dms 10.51             -> 10°30′36″
 //   azimuth dms 320.09751788      -> 320°05′51.064368″
@@ -164,6 +165,7 @@ double ReadDistance(std::string_view text, const NumberTextSettings& settings);
 //   azimuth du 271.83             -> 45-30.5
 //   azimuth du 359.9999           -> 0-00
 //   azimuth mil 271.8             -> 4832
+//   azimuth mil 359.99999999999994 -> 0
 //   angle deg -11.25              -> -11.25
 //   angle dms -11.25              -> -11°15′00″
 //   angle du -11.25               -> -1-87.5
