@@ -176,6 +176,69 @@ case "$case_name" in
       fail "a byte-order mark on the second line was skipped: $(printf %q "$got")"
     ;;
 
+  coord_option_with_equals_read_as_coordinate)
+    # "--to=mgrs" was taken for a coordinate: an ERROR line for it, the
+    # position converted to decimal degrees, exit 1. Every option of coord
+    # reads "--opt=VALUE" as "--opt VALUE", before or after the operands.
+    got=$("$cli" coord --to=mgrs "55.75 37.62" 2> err.txt)
+    rc=$?
+    [ "$rc" -eq 0 ] && [ "$got" = 37UDB1338079118 ] && [ ! -s err.txt ] ||
+      fail "coord --to=mgrs: exit status $rc, $(printf %q "$got") $(head -c 200 err.txt)"
+    for forms in "--datum=sk42:wgs84|--datum sk42:wgs84" "--to=utm --precision=0.1|--to utm --precision 0.1" \
+      "--to=dms|--to dms" "--precision=10 --to=mgrs|--to mgrs --precision 10"; do
+      read -ra equals <<< "${forms%%|*}"
+      read -ra spaced <<< "${forms#*|}"
+      "$cli" coord "${spaced[@]}" "55.75 37.62" > want.out 2>&1
+      want_rc=$?
+      "$cli" coord "55.75 37.62" "${equals[@]}" > got.out 2>&1
+      rc=$?
+      [ "$want_rc" -eq 0 ] && [ "$rc" -eq 0 ] && cmp -s want.out got.out ||
+        fail "coord ... ${equals[*]}: exit status $rc, $(head -c 200 got.out); ${spaced[*]}: $(head -c 200 want.out)"
+    done
+    ;;
+
+  coord_unknown_option_read_as_coordinate)
+    # "--bogus" was taken for a coordinate (an ERROR line, the rest converted,
+    # exit 1). An unknown option, before or after the operands, is a usage
+    # error: nothing converted, exit 2.
+    for args in "--bogus|55 37" "55 37|--bogus" "-x|55 37" "--bogus=1|55 37" "--t|dms"; do
+      "$cli" coord "${args%%|*}" "${args#*|}" > got.out 2> err.txt < /dev/null
+      rc=$?
+      option=${args%%|*}
+      [[ $option == -* ]] || option=${args#*|}
+      [ "$rc" -eq 2 ] && [ ! -s got.out ] &&
+        [ "$(head -n 1 err.txt)" = "vistopa-cli: coord: unknown option \"$option\"" ] ||
+        fail "coord ${args/|/ }: exit status $rc, $(head -c 200 got.out) $(head -n 1 err.txt)"
+    done
+    # A negative number stays a coordinate, and after "--" any text is one.
+    got=$("$cli" coord "-33.5 151" -33°52′ "-0,5 151,5" -.5 -- --bogus)
+    rc=$?
+    want=$'-33.5\t151\n-33.8666666666667\n-0.5\t151.5\n-0.5\nERROR: unexpected "-" in "--bogus"'
+    [ "$rc" -eq 1 ] && [ "$got" = "$want" ] || fail "negative coordinates: exit status $rc, $(printf %q "$got")"
+    ;;
+
+  wpt_encoding_with_equals_unexpected_operand)
+    # wpt said "unexpected operand" of "--encoding=cp1251" (and list "unknown
+    # option"): both read "--opt=VALUE" as "--opt VALUE".
+    printf '7\t1.5\t2.5\tМост\n' > in.tsv
+    for forms in "wpt --encoding=cp1251|wpt --encoding cp1251" "wpt --format=gpx|wpt --format gpx" \
+      "wpt --encoding=utf-8 --format=ozi|wpt --format ozi --encoding utf-8"; do
+      read -ra equals <<< "${forms%%|*}"
+      read -ra spaced <<< "${forms#*|}"
+      "$cli" "${spaced[@]}" < in.tsv > want.out 2>&1
+      want_rc=$?
+      "$cli" "${equals[@]}" < in.tsv > got.out 2>&1
+      rc=$?
+      [ "$want_rc" -eq 0 ] && [ "$rc" -eq 0 ] && cmp -s want.out got.out ||
+        fail "${equals[*]}: exit status $rc, $(head -c 200 got.out)"
+    done
+    "$cli" wpt --encoding cp1251 -o cp1251.wpt < in.tsv
+    grep -q $'\xCC\xEE\xF1\xF2' cp1251.wpt || fail "wpt --encoding cp1251 wrote no cp1251 bytes"
+    got=$("$cli" list cp1251.wpt --encoding=cp1251)
+    rc=$?
+    [ "$rc" -eq 0 ] && [ "$got" = $'7\t1.5\t2.5\tМост' ] || fail "list --encoding=cp1251: exit status $rc, $(printf %q "$got")"
+    ;;
+
   *)
     echo "unknown case $case_name" >&2
     exit 1

@@ -96,6 +96,8 @@ expect "dms2dd negative operands" 0 "-55.7583333333333" "$cli" dms2dd -55 -45 -3
 expect "dms2dd empty degrees" 1 'ERROR: "" is an invalid float' "$cli" dms2dd "" 45 30
 expect "dd2dms operand" 0 $'55\t45\t29.9999999998704' "$cli" dd2dms 55.7583333333333
 expect "parse -0" 0 "-0x0p+0" "$cli" parse -0
+expect "parse -.5" 0 "-0x1p-1" "$cli" parse -.5
+expect "format -Infinity" 0 "-Inf" "$cli" format -Infinity
 expect "parse keeps the blanks of its operand" 0 "0x1.b8p+5" "$cli" parse "  55 "
 expect "format hex" 0 "3" "$cli" format 0x1.8p+1
 expect "coord operand" 0 $'-33.8688888888889\t151.209166666667' "$cli" coord "33°52′08″S 151°12′33″E"
@@ -131,7 +133,9 @@ expect "empty input" 0 "" "$cli" dd2dms
 # --- usage, help and version -------------------------------------------------
 : >"$work/in"
 for args in "" "frobnicate" "dms2dd 1 2" "dd2dms 1 2" "parse a b" "--version x" \
-  "coord --to" "coord --to x 1" "coord --to dd --to dd 1" "list --encoding x" "list -x"; do
+  "coord --to" "coord --to x 1" "coord --to dd --to dd 1" "list --encoding x" "list -x" \
+  "dms2dd 55 45 30 --bogus" "dd2dms -x 1" "parse 1 --help" "format --bogus=1 1" "coord 55N -x" \
+  "wpt --bogus" "list a.wpt --encoding=x"; do
   read -ra argv <<<"$args"
   "$cli" "${argv[@]}" >"$work/out" 2>"$work/err" </dev/null
   rc=$?

@@ -1,5 +1,6 @@
 #include "cli/coord.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -10,77 +11,43 @@ namespace vistopa::cli {
 
 namespace {
 
-bool ReadDatum(std::string_view name, Datum& datum) {
-  if (name == "wgs84") {
-    datum = Datum::kWgs84;
-  } else if (name == "sk42") {
-    datum = Datum::kSk42;
-  } else {
-    return false;
-  }
-  return true;
+constexpr std::string_view kForms[] = {"dd", "dms", "utm", "mgrs", "gk"};
+constexpr std::string_view kDatums[] = {"wgs84",      "sk42",       "wgs84:wgs84",
+                                        "wgs84:sk42", "sk42:wgs84", "sk42:sk42"};
+// 10^-3 to 10^4 metres.
+constexpr std::string_view kSteps[] = {"0.001", "0.01", "0.1", "1", "10", "100", "1000", "10000"};
+
+constexpr OptionSpec kCoordOptions[] = {
+    {.name = "--to", .values = kForms},
+    {.name = "--datum", .values = kDatums, .takes = "wgs84, sk42 or IN:OUT"},
+    {.name = "--precision", .values = kSteps, .takes = "a power of ten of metres, 0.001 to 10000"},
+};
+
+// The index of value in values, which holds it.
+template <std::size_t N>
+int IndexOf(const std::string_view (&values)[N], std::string_view value) {
+  return static_cast<int>(std::find(values, values + N, value) - values);
 }
+
+Datum DatumNamed(std::string_view name) { return name == "sk42" ? Datum::kSk42 : Datum::kWgs84; }
 
 }  // namespace
 
-CoordOptionRead ReadCoordOption(std::span<const std::string_view> operands, std::size_t& i,
-                                CoordOptions& options, std::string& problem) {
-  const std::string_view option = operands[i];
-  if (option != "--to" && option != "--datum" && option != "--precision") {
-    return CoordOptionRead::kNotAnOption;
-  }
-  bool& given = option == "--to"      ? options.toGiven
-                : option == "--datum" ? options.datumGiven
-                                      : options.precisionGiven;
-  if (given) {
-    problem = std::string(option) + " given twice";
-    return CoordOptionRead::kUsageError;
-  }
-  const char* const values = option == "--to"      ? "dd, dms, utm, mgrs or gk"
-                             : option == "--datum" ? "wgs84, sk42 or IN:OUT"
-                                                   : "a power of ten of metres, 0.001 to 10000";
-  if (i + 1 == operands.size()) {
-    problem = std::string(option) + " needs " + values;
-    return CoordOptionRead::kUsageError;
-  }
-  const std::string_view value = operands[++i];
-  bool ok = true;
-  if (option == "--to") {
-    constexpr std::string_view names[] = {"dd", "dms", "utm", "mgrs", "gk"};
-    ok = false;
-    for (std::size_t k = 0; k < std::size(names); ++k) {
-      if (value == names[k]) {
-        options.to = static_cast<CoordForm>(k);
-        ok = true;
-      }
-    }
-  } else if (option == "--datum") {
+std::span<const OptionSpec> CoordOptionSpecs() { return kCoordOptions; }
+
+void ReadCoordOption(std::string_view name, std::string_view value, CoordOptions& options) {
+  if (name == "--to") {
+    options.to = static_cast<CoordForm>(IndexOf(kForms, value));
+  } else if (name == "--datum") {
     const std::size_t colon = value.find(':');
-    if (colon == std::string_view::npos) {
-      ok = ReadDatum(value, options.from);
-      options.into = options.from;
-    } else {
-      ok = ReadDatum(value.substr(0, colon), options.from) &&
-           ReadDatum(value.substr(colon + 1), options.into);
-      options.intoGiven = true;
-    }
-  } else {
-    constexpr std::string_view steps[] = {"0.001", "0.01", "0.1",  "1",
-                                          "10",    "100",  "1000", "10000"};
-    ok = false;
-    for (std::size_t k = 0; k < std::size(steps); ++k) {
-      if (value == steps[k]) {
-        options.precisionExponent = static_cast<int>(k) - 3;
-        ok = true;
-      }
-    }
+    options.from = DatumNamed(value.substr(0, colon));
+    options.into =
+        colon == std::string_view::npos ? options.from : DatumNamed(value.substr(colon + 1));
+    options.intoGiven = colon != std::string_view::npos;
+  } else if (name == "--precision") {
+    options.precisionExponent = IndexOf(kSteps, value) - 3;
+    options.precisionGiven = true;
   }
-  if (!ok) {
-    problem = std::string(option) + " takes " + values + ", not \"" + std::string(value) + "\"";
-    return CoordOptionRead::kUsageError;
-  }
-  given = true;
-  return CoordOptionRead::kRead;
 }
 
 bool FinishCoordOptions(CoordOptions& options, std::string& problem) {
@@ -217,13 +184,20 @@ void ConvertCoord(std::string_view text, const CoordOptions& options,
     throw GridError("a latitude and a longitude are needed here", text);
   }
 
-  // A UTM or MGRS text written as UTM or MGRS keeps its zone and metres.
+  // A UTM or MGRS text written as UTM or MGRS keeps its zone and metres, and
+  // so does a Gauss-Krüger text written as Gauss-Krüger (a map near a zone's
+  // edge carries its neighbour's grid).
   const bool keepGrid = (grid.system == GridSystem::kUtm || grid.system == GridSystem::kMgrs) &&
                         (options.to == CoordForm::kUtm || options.to == CoordForm::kMgrs);
   try {
     if (keepGrid) {
       out.Append(options.to == CoordForm::kUtm ? UtmTextInZone(grid.utm, options.gridDecimals)
                                                : MgrsTextInZone(grid.utm, options.mgrsPairs));
+      return;
+    }
+    if (grid.system == GridSystem::kGaussKruger && options.to == CoordForm::kGk) {
+      sk42.FromGk(grid.gk);  // refuses a position far outside its zone
+      out.Append(GkText(grid.gk, options.gridDecimals));
       return;
     }
     GeoPoint point;

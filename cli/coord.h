@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/options.h"
 #include "cli/stream.h"
 #include "coords/coords.h"
 #include "grids/grids.h"
@@ -27,16 +28,18 @@ struct CoordOptions {
   Datum into = Datum::kWgs84;  // of geographic output
   int gridDecimals = 0;        // utm, gk: digits after the metres
   int mgrsPairs = 5;           // mgrs: digit pairs, 5 for 1 m
-  bool toGiven = false, datumGiven = false, precisionGiven = false;
+  bool precisionGiven = false;
   bool intoGiven = false;     // --datum IN:OUT named the output's datum
   int precisionExponent = 0;  // --precision 10^n metres
 };
 
-// The option of coord at operands[i], with its value: --to FORM,
-// --datum DATUM[:DATUM], --precision METRES. kRead moves i to its value.
-enum class CoordOptionRead { kNotAnOption, kRead, kUsageError };
-CoordOptionRead ReadCoordOption(std::span<const std::string_view> operands, std::size_t& i,
-                                CoordOptions& options, std::string& problem);
+// The options of coord: --to FORM, --datum DATUM[:DATUM], --precision
+// METRES.
+std::span<const OptionSpec> CoordOptionSpecs();
+
+// Sets the option of that name, read by ReadArguments with CoordOptionSpecs()
+// (so its value is one that it takes).
+void ReadCoordOption(std::string_view name, std::string_view value, CoordOptions& options);
 
 // Checks the options together and sets the grid precision from
 // --precision. Returns false with the problem for a usage error.

@@ -150,6 +150,59 @@ case "$case_name" in
       '55.637472843421\t33.4372694240244\n55.7244971094594\t42.1020244933506' coord
     ;;
 
+  zone_0_read_as_ups)
+    # UPS has no zone number: these read as the poles (or, as MGRS, were
+    # written for one), exit 0.
+    expect "read" 1 '0U 2000000 2000000\n0K 1500000 1500000\n0I 2000000 2000000\n00N 2000000 2000000\n' \
+      'ERROR: no UTM zone 0 (UPS is written without a zone) in "0U 2000000 2000000"\nERROR: no UTM zone 0 (UPS is written without a zone) in "0K 1500000 1500000"\nERROR: no UTM zone 0 (UPS is written without a zone) in "0I 2000000 2000000"\nERROR: no UTM zone 0 (UPS is written without a zone) in "00N 2000000 2000000"' coord
+    expect "written as mgrs" 1 '0U 1500000 2500000\n' \
+      'ERROR: no UTM zone 0 (UPS is written without a zone) in "0U 1500000 2500000"' coord --to mgrs
+    ;;
+
+  ups_written_then_refused)
+    # The letter of UPS follows the easting as written: 1999999.99 rounds to
+    # 2000000, east of the meridian, Z or B (these were written Y and A, which
+    # the reader refuses). Read back as GeoConvert reads "n 2000000 2575774".
+    "$cli" coord --to utm '84.8173550753 -179.999999' '-85 -0.000001' 'Y 1999999.6 2500000' >ups.txt ||
+      fail "--to utm: exit status $?"
+    [ "$(cat ups.txt)" = "$(printf 'Z 2000000 2575774\nB 2000000 2555457\nZ 2000000 2500000')" ] ||
+      fail "got $(cat ups.txt)"
+    expect "read back" 0 "$(cat ups.txt)\n" '84.8173532380815\t180\n-85.0000035187768\t0\n85.4986847849836\t180' coord
+    ;;
+
+  utm_band_letter_written_then_refused)
+    # A position kept in its zone beyond the bands, 80.001°S: the band C that
+    # its exact latitude allows was written although its rounded metres lie
+    # outside it, and refused on reading; the letter follows what is written.
+    "$cli" coord --to utm '37S 474711.531 1118019.001' >utm.txt || fail "--to utm: exit status $?"
+    [ "$(cat utm.txt)" = "37S 474712 1118019" ] || fail "got $(cat utm.txt)"
+    # (GeoConvert: -80.00100007705539 37.69530012831676)
+    expect "read back" 0 "$(cat utm.txt)\n" '-80.0010000770554\t37.6953001283168' coord
+    ;;
+
+  gk_negative_x_written_then_refused)
+    # South of the equator X is negative (cs2cs EPSG:28407: -1106040.777
+    # 7609646.485), and at a pole it passes 10,000 km; both were written and
+    # then refused. Read back: cs2cs gives -10.000002032716 39.999995579939
+    # and 89.999001614545 40.027639427937.
+    "$cli" coord --datum sk42 --to gk '-10 40' '89.999 40' >gk.txt || fail "--to gk: exit status $?"
+    [ "$(cat gk.txt)" = "$(printf 'X=-1106041 Y=7609646\nX=10002026 Y=7500002')" ] || fail "got $(cat gk.txt)"
+    expect "read back" 0 "$(cat gk.txt)\n" '-10.0000020327163\t39.9999955799387\n89.9990016145452\t40.0276394279375' \
+      coord --datum sk42
+    # A sign belongs to X alone.
+    expect "negative Y" 1 'X=1106041 Y=-7609646\n' 'ERROR: expected a number after Y in "X=1106041 Y=-7609646"' coord
+    ;;
+
+  gk_to_gk_changed_zone)
+    # A Gauss-Krüger text written as Gauss-Krüger keeps the zone it names, as
+    # UTM does (this one moved to zone 7, X=6170988 Y=7442493), rounded to the
+    # precision asked for; one far outside its zone is still an error.
+    expect "kept" 1 'X=6182350 Y=6820000\nХ 6 182 350,4 У 7 412 640,6\nX=7412640 Y=6182350\n' \
+      'X=6182350 Y=6820000\nX=6182350 Y=7412641\nERROR: more than 3° outside Gauss-Krüger zone 6 (X and Y swapped?) in "X=7412640 Y=6182350"' \
+      coord --to gk
+    expect "to 1 cm" 0 'X=6182350 Y=6820000\n' 'X=6182350.00 Y=6820000.00' coord --to gk --precision 0.01
+    ;;
+
   usage_errors)
     # The last three named an output datum that the grid ignored (a silent
     # wrong datum): UTM and MGRS are on WGS 84, Gauss-Krüger on SK-42.

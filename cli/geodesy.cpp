@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -15,101 +16,53 @@ namespace vistopa::cli {
 
 namespace {
 
-struct OptionSpec {
-  std::string_view name;
-  std::string_view values;  // for messages
+constexpr std::string_view kNorths[] = {"true", "grid", "magnetic"};
+constexpr std::string_view kGrids[] = {"gk", "utm"};
+constexpr std::string_view kUnits[] = {"deg", "dms", "du", "mil"};
+constexpr std::string_view kDatums[] = {"wgs84", "sk42"};
+
+constexpr OptionSpec kDistanceOptions[] = {
+    {.name = "--north", .values = kNorths},
+    {.name = "--grid", .values = kGrids},
+    {.name = "--date", .needs = "a date, YYYY-MM-DD"},
+    {.name = "--angles", .values = kUnits},
+    {.name = "--datum", .values = kDatums},
+    {.name = "--from", .needs = "a position"},
 };
+// The same, without --from.
+constexpr std::span<const OptionSpec> kOtherOptions(kDistanceOptions,
+                                                    std::size(kDistanceOptions) - 1);
 
-constexpr OptionSpec kOptions[] = {
-    {"--north", "true, grid or magnetic"}, {"--grid", "gk or utm"},      {"--date", "YYYY-MM-DD"},
-    {"--angles", "deg, dms, du or mil"},   {"--datum", "wgs84 or sk42"}, {"--from", "a position"},
-};
-
-bool LooksLikeOption(std::string_view text) {
-  if (text.size() < 2 || text[0] != '-') return false;
-  const char c = text[1];
-  return c == '-' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// Sets the option from its value; false if the value is none of its own.
-bool SetOption(std::string_view name, std::string_view value, GeodesyOptions& options) {
-  auto pick = [&](std::initializer_list<std::string_view> names, auto& field, auto... values) {
-    const std::remove_reference_t<decltype(field)> choices[] = {values...};
-    std::size_t k = 0;
-    for (const std::string_view n : names) {
-      if (n == value) {
-        field = choices[k];
-        return true;
-      }
-      ++k;
-    }
-    return false;
-  };
-  if (name == "--north") {
-    return pick({"true", "grid", "magnetic"}, options.north, North::kTrue, North::kGrid,
-                North::kMagnetic);
-  }
-  if (name == "--grid")
-    return pick({"gk", "utm"}, options.grid, GridKind::kGaussKruger, GridKind::kUtm);
-  if (name == "--angles") {
-    return pick({"deg", "dms", "du", "mil"}, options.angles, AngleUnit::kDegrees, AngleUnit::kDms,
-                AngleUnit::kDivisions, AngleUnit::kMils);
-  }
-  if (name == "--datum") return pick({"wgs84", "sk42"}, options.datum, Datum::kWgs84, Datum::kSk42);
-  if (name == "--date") {
-    options.date = std::string(value);
-    return true;
-  }
-  options.from = std::string(value);
-  return true;
+// The index of value in values, which holds it.
+template <std::size_t N>
+std::size_t IndexOf(const std::string_view (&values)[N], std::string_view value) {
+  return static_cast<std::size_t>(std::find(values, values + N, value) - values);
 }
 
 }  // namespace
 
-bool ReadGeodesyOptions(std::string_view command, std::span<const std::string_view> arguments,
-                        GeodesyOptions& options, std::vector<std::string_view>& operands,
-                        std::string& problem) {
-  bool given[std::size(kOptions)] = {};
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (argument == "--") {
-      operands.insert(operands.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                      arguments.end());
-      break;
-    }
-    if (!LooksLikeOption(argument)) {
-      operands.push_back(argument);
-      continue;
-    }
-    const std::size_t equals = argument.find('=');
-    const std::string_view name = argument.substr(0, equals);
-    std::size_t k = 0;
-    while (k < std::size(kOptions) && kOptions[k].name != name) ++k;
-    if (k == std::size(kOptions) || (name == "--from" && command != "distance")) {
-      problem = "unknown option \"" + std::string(argument) + "\"";
-      return false;
-    }
-    if (given[k]) {
-      problem = std::string(name) + " given twice";
-      return false;
-    }
-    given[k] = true;
-    std::string_view value;
-    if (equals != std::string_view::npos) {
-      value = argument.substr(equals + 1);
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
-    } else {
-      problem = std::string(name) + " needs " + std::string(kOptions[k].values);
-      return false;
-    }
-    if (!SetOption(name, value, options)) {
-      problem = std::string(name) + " takes " + std::string(kOptions[k].values) + ", not \"" +
-                std::string(value) + "\"";
-      return false;
-    }
+std::span<const OptionSpec> GeodesyOptionSpecs(std::string_view command) {
+  if (command == "distance") return kDistanceOptions;
+  return kOtherOptions;
+}
+
+void ReadGeodesyOption(std::string_view name, std::string_view value, GeodesyOptions& options) {
+  if (name == "--north") {
+    constexpr North norths[] = {North::kTrue, North::kGrid, North::kMagnetic};
+    options.north = norths[IndexOf(kNorths, value)];
+  } else if (name == "--grid") {
+    options.grid = value == "utm" ? GridKind::kUtm : GridKind::kGaussKruger;
+  } else if (name == "--angles") {
+    constexpr AngleUnit units[] = {AngleUnit::kDegrees, AngleUnit::kDms, AngleUnit::kDivisions,
+                                   AngleUnit::kMils};
+    options.angles = units[IndexOf(kUnits, value)];
+  } else if (name == "--datum") {
+    options.datum = value == "sk42" ? Datum::kSk42 : Datum::kWgs84;
+  } else if (name == "--date") {
+    options.date = std::string(value);
+  } else if (name == "--from") {
+    options.from = std::string(value);
   }
-  return true;
 }
 
 Position ReadPosition(std::string_view text, Datum datum, const NumberTextSettings& settings,

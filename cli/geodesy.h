@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "cli/coord.h"
+#include "cli/options.h"
 #include "cli/stream.h"
 #include "geodesy/geodesy.h"
 #include "geodesy/magnetic.h"
@@ -34,14 +35,13 @@ struct GeodesyOptions {
   std::optional<std::string> from;  // distance --from, as given
 };
 
-// Reads the options among the operands (anywhere before "--"; "--opt VALUE"
-// or "--opt=VALUE") and leaves the others in operands. A text that starts
-// with "--", or with "-" and a letter, and is no option of the command is a
-// usage error; "-33.5 151" is an operand. Returns false with the problem for
-// a usage error.
-bool ReadGeodesyOptions(std::string_view command, std::span<const std::string_view> arguments,
-                        GeodesyOptions& options, std::vector<std::string_view>& operands,
-                        std::string& problem);
+// The options of a command, for ReadCommandLine (options.h): --north,
+// --grid, --date, --angles and --datum, and for distance --from too.
+std::span<const OptionSpec> GeodesyOptionSpecs(std::string_view command);
+
+// Sets the option of that name, read with GeodesyOptionSpecs (so its value
+// is one that it takes).
+void ReadGeodesyOption(std::string_view name, std::string_view value, GeodesyOptions& options);
 
 // The position a text names, on WGS 84: latitude and longitude in the datum
 // given, or any grid position (UTM/MGRS on WGS 84, Gauss-Krüger on SK-42);

@@ -6,10 +6,11 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "cli/options.h"
 #include "cli/stream.h"
-#include "cli/usage.h"
 #include "storage/fileio.h"
 #include "storage/linelist.h"
 #include "waypoints/cp1251.h"
@@ -40,6 +41,10 @@ const std::string_view ListUsage =
 namespace {
 
 constexpr std::string_view kStandardInput = "standard input";
+
+constexpr std::string_view kEncodings[] = {"utf-8", "cp1251"};
+constexpr OptionSpec kListOptions[] = {
+    {.name = "--encoding", .values = kEncodings, .needs = "a value"}};
 
 enum class Encoding { kDetect, kUtf8, kCp1251 };
 
@@ -184,28 +189,14 @@ bool Lister::List(std::string_view name, std::string bytes, Encoding encoding) {
 
 }  // namespace
 
-int RunListCommand(std::span<const std::string_view> operands) {
-  Encoding encoding = Encoding::kDetect;
-  std::optional<std::string> encodingName;
-  std::vector<std::string_view> files;
-  bool options = true;
-  for (std::size_t i = 0; i < operands.size(); ++i) {
-    const std::string_view operand = operands[i];
-    if (options && operand == "--") {
-      options = false;
-    } else if (options && operand == "--help") {
-      if (operands.size() > 1) return UsageError("list", "--help takes no other operands");
-      return PrintCommandHelp("list");
-    } else if (options && operand == "--encoding") {
-      if (const auto problem = TakeOptionValue(operands, i, encodingName, {"utf-8", "cp1251"}))
-        return UsageError("list", *problem);
-      encoding = *encodingName == "utf-8" ? Encoding::kUtf8 : Encoding::kCp1251;
-    } else if (options && operand.size() > 1 && operand.front() == '-') {
-      return UsageError("list", "unknown option \"" + std::string(operand) + "\"");
-    } else {
-      files.push_back(operand);
-    }
-  }
+int RunListCommand(std::span<const std::string_view> args) {
+  CommandLine commandLine;
+  if (const auto status = ReadCommandLine("list", args, kListOptions, commandLine)) return *status;
+  const std::optional<std::string_view> encodingName = commandLine.Value("--encoding");
+  const Encoding encoding = !encodingName              ? Encoding::kDetect
+                            : *encodingName == "utf-8" ? Encoding::kUtf8
+                                                       : Encoding::kCp1251;
+  std::vector<std::string_view> files = std::move(commandLine.operands);
   if (files.empty()) files.push_back("-");
 
   OutputBuffer out(STDOUT_FILENO);

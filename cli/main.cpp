@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/list.h"
+#include "cli/options.h"
 #include "cli/stream.h"
 #include "cli/usage.h"
 #include "cli/wpt.h"
@@ -95,6 +96,8 @@ const CommandEntry kCommands[] = {
      "                      MGRS (\"37UDB1338079118\") or SK-42 Gauss-Krüger\n"
      "                      (\"X=6181699 Y=7413345\"); TEXT may be any of these too\n"
      "                      (\"37UDB 13380 79118\", \"Х 6 181 699, У 7 413 345\").\n"
+     "                      A grid text written in its own grid (UTM or MGRS as utm\n"
+     "                      or mgrs, Gauss-Krüger as gk) keeps its zone and metres.\n"
      "                      --datum wgs84 (the default) or sk42: the datum of\n"
      "                      latitude and longitude in and out; IN:OUT names both\n"
      "                      (\"--datum sk42:wgs84\"). UTM and MGRS are on WGS 84,\n"
@@ -136,6 +139,10 @@ const CommandEntry kCommands[] = {
 constexpr std::string_view kUsageNotes =
     "  -h, --help          this text; after a command, that command's usage\n"
     "  --version           the program's version\n"
+    "Options stand before, between or after the operands, as --opt VALUE or\n"
+    "--opt=VALUE, each once; every word after \"--\" is an operand. A word that\n"
+    "starts with \"--\", or with \"-\" and a letter, is an option, and an unknown one\n"
+    "is a usage error; a negative number (-33.5, -33°52′, -.5, -inf) is an operand.\n"
     "Without operands, every command but wpt and list converts standard input line\n"
     "by line, one output line per input line: dms2dd takes 3 or 6 fields\n"
     "(latitude, then longitude) separated by blanks or tabs, dd2dms takes 1 or 2,\n"
@@ -236,7 +243,11 @@ int Convert(Command command, Operands operands, const vistopa::cli::CoordOptions
   return ok ? 0 : 1;
 }
 
-int RunConverter(const CommandEntry& entry, Operands operands) {
+int RunConverter(const CommandEntry& entry, Operands args) {
+  vistopa::cli::CommandLine commandLine;
+  if (const auto status = vistopa::cli::ReadCommandLine(entry.name, args, {}, commandLine))
+    return *status;
+  const Operands operands = commandLine.operands;
   if (!operands.empty() && operands.size() != entry.operands) {
     return vistopa::cli::UsageError(entry.name, "takes " + std::to_string(entry.operands) +
                                                     " operands, or none to read standard input");
@@ -244,30 +255,18 @@ int RunConverter(const CommandEntry& entry, Operands operands) {
   return Convert(entry.command, operands);
 }
 
-int RunCoord(const CommandEntry& entry, Operands operands) {
+int RunCoord(const CommandEntry& entry, Operands args) {
+  vistopa::cli::CommandLine commandLine;
+  if (const auto status = vistopa::cli::ReadCommandLine(
+          entry.name, args, vistopa::cli::CoordOptionSpecs(), commandLine))
+    return *status;
   vistopa::cli::CoordOptions options;
+  for (const auto& [name, value] : commandLine.options)
+    vistopa::cli::ReadCoordOption(name, value, options);
   std::string problem;
-  std::size_t i = 0;
-  for (; i < operands.size(); ++i) {
-    const std::string_view operand = operands[i];
-    if (operand == "--") {
-      ++i;
-      break;
-    }
-    if (operand == "--help" || operand == "-h") {
-      if (operands.size() > 1)
-        return vistopa::cli::UsageError(entry.name,
-                                        std::string(operand) + " takes no other operands");
-      return vistopa::cli::PrintCommandHelp(entry.name);
-    }
-    const auto read = vistopa::cli::ReadCoordOption(operands, i, options, problem);
-    if (read == vistopa::cli::CoordOptionRead::kUsageError)
-      return vistopa::cli::UsageError(entry.name, problem);
-    if (read == vistopa::cli::CoordOptionRead::kNotAnOption) break;
-  }
   if (!vistopa::cli::FinishCoordOptions(options, problem))
     return vistopa::cli::UsageError(entry.name, problem);
-  return Convert(Command::Coord, operands.subspan(i), options);
+  return Convert(Command::Coord, commandLine.operands, options);
 }
 
 // Today in UTC, for the magnetic model.
@@ -278,18 +277,16 @@ vistopa::CalendarDate Today() {
   return {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
 }
 
-int RunGeodesy(const CommandEntry& entry, Operands arguments) {
+int RunGeodesy(const CommandEntry& entry, Operands args) {
   using vistopa::cli::UsageError;
-  for (const std::string_view argument : arguments) {
-    if (argument == "--") break;
-    if (argument == "--help" || argument == "-h")
-      return UsageError(entry.name, std::string(argument) + " takes no other operands");
-  }
+  vistopa::cli::CommandLine commandLine;
+  if (const auto status = vistopa::cli::ReadCommandLine(
+          entry.name, args, vistopa::cli::GeodesyOptionSpecs(entry.name), commandLine))
+    return *status;
   vistopa::cli::GeodesyRun run;
-  std::vector<std::string_view> operands;
-  std::string problem;
-  if (!vistopa::cli::ReadGeodesyOptions(entry.name, arguments, run.options, operands, problem))
-    return UsageError(entry.name, problem);
+  for (const auto& [name, value] : commandLine.options)
+    vistopa::cli::ReadGeodesyOption(name, value, run.options);
+  const std::vector<std::string_view>& operands = commandLine.operands;
   const std::size_t n = operands.size();
   if (entry.command == Command::Distance && !run.options.from && n != 0 && n != 2)
     return UsageError(entry.name, "takes A and B, --from A, or no operands to read standard input");
@@ -353,13 +350,7 @@ int Run(const std::vector<std::string_view>& args) {
     out.Flush();
     return 0;
   }
-  if (const CommandEntry* entry = FindCommand(name)) {
-    // -h or --help alone after a command is its help, as at the top level.
-    if (operands.size() == 1 && (operands[0] == "-h" || operands[0] == "--help")) {
-      return vistopa::cli::PrintCommandHelp(name);
-    }
-    return entry->run(*entry, operands);
-  }
+  if (const CommandEntry* entry = FindCommand(name)) return entry->run(*entry, operands);
   return vistopa::cli::UsageError("", "unknown command \"" + std::string(name) + "\"");
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/options.h"
 #include "cli/stream.h"
 #include "cli/usage.h"
 #include "coords/coords.h"
@@ -44,11 +45,16 @@ const std::string_view WptUsage =
 
 namespace {
 
+constexpr std::string_view kEncodings[] = {"utf-8", "cp1251"};
+constexpr std::string_view kFormats[] = {"ozi", "gpx"};
+constexpr OptionSpec kWptOptions[] = {
+    {.name = "-o", .needs = "a file name"},
+    {.name = "--encoding", .values = kEncodings, .needs = "a value"},
+    {.name = "--format", .values = kFormats, .needs = "a value"},
+};
+
 struct WptOptions {
   std::optional<std::string> outputFile;  // standard output when absent
-  std::optional<std::string> encoding;    // utf-8 (the default) or cp1251
-  std::optional<std::string> format;      // ozi (the default) or gpx
-  bool help = false;
 };
 
 // One line on standard error.
@@ -57,34 +63,6 @@ void Report(std::string_view line) {
 }
 
 void ReportError(std::string_view message) { Report("ERROR: " + std::string(message)); }
-
-// Parses the operands; an error text when they make no sense.
-std::optional<std::string> ParseOptions(std::span<const std::string_view> operands,
-                                        WptOptions& options) {
-  for (std::size_t i = 0; i < operands.size(); ++i) {
-    const std::string_view operand = operands[i];
-    std::optional<std::string> problem;
-    if (operand == "--help") {
-      options.help = true;
-    } else if (operand == "-o") {
-      if (options.outputFile) return "-o given twice";
-      if (i + 1 == operands.size()) return "-o needs a file name";
-      options.outputFile = std::string(operands[++i]);
-    } else if (operand == "--encoding") {
-      problem = TakeOptionValue(operands, i, options.encoding, {"utf-8", "cp1251"});
-    } else if (operand == "--format") {
-      problem = TakeOptionValue(operands, i, options.format, {"ozi", "gpx"});
-    } else {
-      return "unexpected operand \"" + std::string(operand) + "\"";
-    }
-    if (problem) return problem;
-  }
-  if (options.help && operands.size() > 1) return "--help takes no other operands";
-  if (options.format == "gpx" && options.encoding == "cp1251") {
-    return "--encoding cp1251 is for the OziExplorer format; GPX is always UTF-8";
-  }
-  return std::nullopt;
-}
 
 // The entry of one input line (its line end already gone), or the reason
 // why the line is no waypoint.
@@ -184,12 +162,20 @@ int Emit(const WptOptions& options, const LineList* list, std::string_view bytes
 
 }  // namespace
 
-int RunWptCommand(std::span<const std::string_view> operands) {
+int RunWptCommand(std::span<const std::string_view> args) {
+  CommandLine commandLine;
+  if (const auto status = ReadCommandLine("wpt", args, kWptOptions, commandLine)) return *status;
+  if (!commandLine.operands.empty())
+    return UsageError("wpt",
+                      "unexpected operand \"" + std::string(commandLine.operands.front()) + "\"");
   WptOptions options;
-  if (const auto problem = ParseOptions(operands, options)) return UsageError("wpt", *problem);
-  if (options.help) return PrintCommandHelp("wpt");
-  const bool gpx = options.format == "gpx";
-  const bool cp1251 = options.encoding == "cp1251";
+  if (const auto file = commandLine.Value("-o")) options.outputFile = std::string(*file);
+  const bool cp1251 = commandLine.Value("--encoding") == "cp1251";
+  const bool gpx = commandLine.Value("--format") == "gpx";
+  if (gpx && cp1251) {
+    return UsageError("wpt",
+                      "--encoding cp1251 is for the OziExplorer format; GPX is always UTF-8");
+  }
   const NumberTextSettings settings = WindowNumberTextSettings();
 
   LineList list;

@@ -1,7 +1,7 @@
 // Arbitrary bytes into ReadGridText: it must give no grid, or a position
 // that converts to latitude and longitude within their ranges (UTM, MGRS) or
-// lies in a Gauss-Krüger zone 4 to 32, or raise GridError whose message ends
-// with the text; never anything else.
+// lies in a Gauss-Krüger zone 4 to 32 within reach of the poles, or raise
+// GridError whose message ends with the text; never anything else.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case vistopa::GridSystem::kGaussKruger: {
         const double zone = std::floor(r.gk.y / 1e6);
-        if (!(zone >= 4 && zone <= 32) || !(r.gk.x >= 0 && r.gk.x < 1e7)) Fail("gk range", text);
+        // X reaches a pole, 10,002,137.5 m, either side of the equator.
+        if (!(zone >= 4 && zone <= 32) || !(std::fabs(r.gk.x) <= 10003e3)) Fail("gk range", text);
         break;
       }
     }

@@ -35,11 +35,20 @@ constexpr double kUpsNorthMin = 1300e3, kUpsNorthMax = 2700e3;
 constexpr double kUpsSouthMin = 800e3, kUpsSouthMax = 3200e3;
 constexpr double kUpsCentre = 2000e3;
 
+// The zone that ReadUtm takes for a UPS text, which has no zone number (a
+// written zone 0 is no UPS one).
+constexpr int kUpsText = -1;
+
 constexpr int kGkFirstZone = 4, kGkLastZone = 32;
 constexpr double kGkMinOffset = 100e3, kGkMaxOffset = 900e3;
+// X reaches a pole at 10,002,137.5 m north or south of the equator.
+constexpr double kGkMaxX = 10003e3;
 // How far from its central meridian a Gauss-Krüger position may lie: its
 // zone's 3° and 3° beyond.
 constexpr double kGkMaxFromCentral = 6.0;
+// Within 0.001° (111 m) of a pole, rounding X and Y to the metre may turn
+// the longitude by degrees: there it names no zone.
+constexpr double kGkNoLongitudeFrom = 90 - 0.001;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -157,13 +166,19 @@ void CheckRange(const UtmPoint& utm, std::string_view text) {
   }
 }
 
-// Rules 2 and 3: the easting and northing from s[i] on, after the zone and
-// its letter.
+GridError NoUtmZone(int zone, std::string_view text) {
+  return GridError(
+      "no UTM zone " + std::to_string(zone) + (zone == 0 ? " (UPS is written without a zone)" : ""),
+      text);
+}
+
+// Rules 2 and 3: the easting and northing from s[i] on, after the zone (or
+// kUpsText) and its letter.
 GridReading ReadUtm(std::string_view s, std::size_t i, int zone, char letter) {
   GridReading reading;
   reading.system = GridSystem::kUtm;
   UtmPoint& utm = reading.utm;
-  utm.zone = zone;
+  utm.zone = zone == kUpsText ? 0 : zone;
   // Without two numbers and nothing after them the text has no UTM form
   // ("55N 37S" is geographic).
   std::size_t end = ReadNumber(s, i, false, utm.easting, s);
@@ -177,7 +192,7 @@ GridReading ReadUtm(std::string_view s, std::size_t i, int zone, char letter) {
   end = ReadNumber(s, next, false, utm.northing, s);
   if (end == next || SkipBlanks(s, end) != s.size()) return {};
 
-  if (zone == 0) {
+  if (zone == kUpsText) {
     utm.north = letter == 'Y' || letter == 'Z' || letter == 'N';
     CheckRange(utm, s);
     const bool west = utm.easting < kUpsCentre;
@@ -186,7 +201,7 @@ GridReading ReadUtm(std::string_view s, std::size_t i, int zone, char letter) {
     }
     return reading;
   }
-  if (zone < 1 || zone > 60) throw GridError("no UTM zone " + std::to_string(zone), s);
+  if (zone < 1 || zone > 60) throw NoUtmZone(zone, s);
   const std::size_t band = kBands.find(letter);
   if (band == std::string_view::npos) {
     throw GridError(std::string("no latitude band ") + letter, s);
@@ -283,8 +298,13 @@ GridReading ReadGk(std::string_view s, std::size_t i) {
     i = SkipBlanks(s, i + len);
     if (i < s.size() && (s[i] == '=' || s[i] == ':')) i = SkipBlanks(s, i + 1);
     double& value = letters[part] == 'X' ? reading.gk.x : reading.gk.y;
-    const std::size_t end = ReadNumber(s, i, true, value, s);
-    if (end == i) throw GridError(std::string("expected a number after ") + letters[part], s);
+    // X is negative south of the equator; Y never is.
+    const bool minus = letters[part] == 'X' && i + 1 < s.size() && s[i] == '-' && IsDigit(s[i + 1]);
+    const std::size_t end = ReadNumber(s, i + (minus ? 1 : 0), true, value, s);
+    if (end == i + (minus ? 1 : 0)) {
+      throw GridError(std::string("expected a number after ") + letters[part], s);
+    }
+    if (minus) value = -value;
     i = SkipBlanks(s, end);
     if (part == 0) {
       if (i < s.size() && (s[i] == ',' || s[i] == ';')) {
@@ -305,7 +325,7 @@ GridReading ReadGk(std::string_view s, std::size_t i) {
   }
   const double offset = reading.gk.y - zone * 1e6;
   if (!(offset > kGkMinOffset && offset < kGkMaxOffset)) throw GridError("Y beyond its zone", s);
-  if (!(reading.gk.x >= 0 && reading.gk.x < 10e6)) {
+  if (!(std::fabs(reading.gk.x) <= kGkMaxX)) {
     throw GridError("X beyond the Gauss-Krüger range", s);
   }
   return reading;
@@ -355,7 +375,7 @@ GridReading ReadGrid(std::string_view text) {
     const char letter = Upper(text[zoneEnd]);
     const std::size_t next = SkipBlanks(text, zoneEnd + 1);
     if (next < text.size() && IsAsciiLetter(text[next])) {
-      if (zone < 1 || zone > 60) throw GridError("no UTM zone " + std::to_string(zone), text);
+      if (zone < 1 || zone > 60) throw NoUtmZone(zone, text);
       return ReadMgrs(text, next, text.substr(i, zoneEnd + 1 - i));
     }
     if (next == zoneEnd + 1) return {};  // "55N37E", "37U": no blank after the letter
@@ -370,13 +390,15 @@ GridReading ReadGrid(std::string_view text) {
   }
   const bool upsForm = upsLetter && next > i + 1 && next < text.size() && IsDigit(text[next]);
   std::size_t len = 0;
-  if (GkLetter(text, i, len) == 0) return upsForm ? ReadUtm(text, next, 0, letter) : GridReading{};
+  if (GkLetter(text, i, len) == 0) {
+    return upsForm ? ReadUtm(text, next, kUpsText, letter) : GridReading{};
+  }
   if (!upsForm) return ReadGk(text, i);
   // "Y 2000000 2000000" is UPS; "Y 7412640 X 6182350" is Gauss-Krüger.
   try {
     return ReadGk(text, i);
   } catch (const GridError&) {
-    return ReadUtm(text, next, 0, letter);
+    return ReadUtm(text, next, kUpsText, letter);
   }
 }
 
@@ -416,28 +438,48 @@ GeoPoint GeoFromUtm(const UtmPoint& utm) {
 
 namespace {
 
-// The decimals and digit pairs are checked by the callers.
+// The number of text[at, end), as AppendFixed wrote it and ReadGridText
+// reads it.
+double WrittenValue(std::string_view text, std::size_t at, std::size_t end) {
+  double value = 0;
+  std::from_chars(text.data() + at, text.data() + end, value);
+  return value;
+}
+
+// The decimals and digit pairs are checked by the callers. The letter names
+// the position as written, rounded, since that is what a reader checks it
+// against.
 std::string UtmTextOf(const UtmPoint& utm, double latitude, int decimals) {
-  std::string text;
+  // The zone and letter are filled in once the metres are written.
+  const std::size_t eastingAt = utm.zone == 0 ? 2 : 4;
+  std::string text(eastingAt, ' ');
   text.reserve(32);
-  if (utm.zone == 0) {
-    const bool west = utm.easting < kUpsCentre;
-    text += utm.north ? (west ? 'Y' : 'Z') : (west ? 'A' : 'B');
-  } else {
-    text += static_cast<char>('0' + utm.zone / 10);  // two digits, as MGRS writes the zone
-    text += static_cast<char>('0' + utm.zone % 10);
-    // A position kept in its own zone may lie beyond the bands (above 84°N,
-    // below 80°S): its hemisphere then, so that the text reads back. Band S
-    // is written N: S would read as the southern hemisphere (GeoConvert) or
-    // not at all (ReadGridText).
-    const int band = LatitudeBand(latitude, utm.north);
-    const char letter = kBands[static_cast<std::size_t>(band + 10)];
-    text += !InBand(latitude, band) ? (utm.north ? 'N' : 'S') : letter == 'S' ? 'N' : letter;
-  }
-  text += ' ';
   AppendFixed(text, utm.easting, decimals);
+  const std::size_t eastingEnd = text.size();
   text += ' ';
   AppendFixed(text, utm.northing, decimals);
+  const double writtenEasting = WrittenValue(text, eastingAt, eastingEnd);
+  if (utm.zone == 0) {
+    const bool west = writtenEasting < kUpsCentre;
+    text[0] = utm.north ? (west ? 'Y' : 'Z') : (west ? 'A' : 'B');
+    return text;
+  }
+  text[0] = static_cast<char>('0' + utm.zone / 10);  // two digits, as MGRS writes the zone
+  text[1] = static_cast<char>('0' + utm.zone % 10);
+  // A position kept in its own zone may lie beyond the bands (above 84°N,
+  // below 80°S): its hemisphere then, so that the text reads back. Band S
+  // is written N: S would read as the southern hemisphere (GeoConvert) or
+  // not at all (ReadGridText). Within the bands, rounding moves a point far
+  // less than the band's slack; beyond them, the slack may end between the
+  // point and its written metres, which decide.
+  if (latitude > 84 || latitude < -80) {
+    const UtmPoint written{utm.zone, utm.north, writtenEasting,
+                           WrittenValue(text, eastingEnd + 1, text.size())};
+    latitude = GeoFromUtm(written).latitude;
+  }
+  const int band = LatitudeBand(latitude, utm.north);
+  const char letter = kBands[static_cast<std::size_t>(band + 10)];
+  text[2] = !InBand(latitude, band) ? (utm.north ? 'N' : 'S') : letter == 'S' ? 'N' : letter;
   return text;
 }
 
@@ -672,7 +714,8 @@ GeoPoint Sk42::FromGk(const GkPoint& gk) {
   // point farther out is no position written in that zone (X and Y swapped,
   // or a wrong zone), however far the projection reaches.
   const double central = zone * 6 - 3;
-  if (std::fabs(std::remainder(point.longitude - central, 360.0)) > kGkMaxFromCentral) {
+  if (std::fabs(point.latitude) < kGkNoLongitudeFrom &&
+      std::fabs(std::remainder(point.longitude - central, 360.0)) > kGkMaxFromCentral) {
     throw GridError("more than 3° outside Gauss-Krüger zone " +
                     std::to_string(static_cast<int>(zone)) + " (X and Y swapped?)");
   }

@@ -151,10 +151,10 @@ class Sk42 {
 //    Eastings must lie within 100 to 900 km, northings within 0 to 9500 km in
 //    the north and 1000 to 10000 km in the south (MGRS's ranges), so that
 //    small numbers are never taken for a grid position.
-// 3. UPS: no zone number, the letter A or B (south, west and east of the
-//    meridian 0), Y or Z (north, west and east), or N or S, then the easting
-//    and the northing as in rule 2, within 1300 to 2700 km in the north and
-//    800 to 3200 km in the south.
+// 3. UPS: no zone number (a zone 0 is an error, never UPS), the letter A or
+//    B (south, west and east of the meridian 0), Y or Z (north, west and
+//    east), or N or S, then the easting and the northing as in rule 2, within
+//    1300 to 2700 km in the north and 800 to 3200 km in the south.
 // 4. MGRS: the zone and band of rule 2 (only the UPS letters A, B, Y, Z
 //    without a zone), the two letters of the 100 km square, then 1 to 5
 //    digits of the easting and as many of the northing, written together or
@@ -167,8 +167,10 @@ class Sk42 {
 //    1 to 3 digits, then groups of 3 ("6 182 350"); an optional decimal part
 //    as in rule 2. Y's digits before the last six are the zone, 4 to 32;
 //    the last six, the easting within the zone, between 100,000 and 900,000
-//    (the zone is at most about 670 km wide); X from 0 to below 10,000,000.
-//    Converted, the point must lie within 3° of its zone (Sk42::FromGk):
+//    (the zone is at most about 670 km wide); X within 10,003,000 of the
+//    equator (a pole is 10,002,137.5 away), south of it with a "-" directly
+//    before its digits. Converted, the point must lie within 3° of its zone
+//    (Sk42::FromGk; within 0.001° of a pole, any longitude does):
 //    "X=7412640 Y=6182350" (X and Y swapped) is 4° west of zone 6, an error.
 // 6. A text that has none of these forms is no grid position (ReadGridText
 //    gives kNone): anything that does not start with a zone and its letter,
@@ -178,14 +180,16 @@ class Sk42 {
 // 7. Printed forms: UTM "37U 413381 6179118" (the zone in two digits and
 //    the band of the latitude, as MGRS gives them: "01J", except that band
 //    S, 32°N to 40°N, is written N, the northern hemisphere, since S would
-//    read as the south; UPS with its letter A B Y Z and no zone); MGRS
+//    read as the south; UPS with its letter A B Y Z and no zone, the letter
+//    of the easting as written: "Z 2000000 2575774" for 1999999.99); MGRS
 //    without blanks, "37UDB1338079118"; Gauss-Krüger "X=6181699 Y=7413345".
 //    The metres are rounded to the decimals asked for; MGRS cuts its
 //    digits. A UTM/UPS or MGRS text written again as UTM or MGRS keeps its
 //    zone and its metres, as GeoConvert does ("37N 412345 6178345" is
 //    "37UDB1234578345", and "37N 100000 6178345" stays in zone 37); where
 //    such a position lies beyond the bands, its UTM form has N or S
-//    ("37N 500000 9400000").
+//    ("37N 500000 9400000"). A Gauss-Krüger text written again as
+//    Gauss-Krüger (coord) keeps its zone and metres in the same way.
 //
 // Worked examples (grids_test.cpp checks every line of this block, in order).
 // Readings name the system, then the zone and hemisphere and the easting and
@@ -204,6 +208,8 @@ class Sk42 {
 //   37T 412345 6178345           -> error: the point is not in latitude band T
 //   37I 412345 6178345           -> error: no latitude band I
 //   61U 412345 6178345           -> error: no UTM zone 61
+//   0U 2000000 2000000           -> error: no UTM zone 0 (UPS is written without a zone)
+//   00N 2000000 2000000          -> error: no UTM zone 0 (UPS is written without a zone)
 //   37U 41234 6178345            -> error: easting beyond the UTM range
 //   37S 2772222 97               -> error: easting beyond the UTM range
 //   Z 2000000 2000000            -> utm 0 north 2000000 2000000
@@ -222,6 +228,8 @@ class Sk42 {
 //   Х 6 182 350, У 7 412 640     -> gk 7 x 6182350 y 7412640
 //   у: 7412640,5; х: 6182350,25  -> gk 7 x 6182350.25 y 7412640.5
 //   x 6182350 y 12412640         -> gk 12 x 6182350 y 12412640
+//   X=-1106041 Y=7609646         -> gk 7 x -1106041 y 7609646
+//   X=1106041 Y=-7609646         -> error: expected a number after Y
 //   X=6182350 Y=3412640          -> error: no Gauss-Krüger zone 3
 //   X=6182350 Y=7000000          -> error: Y beyond its zone
 //   X=1 Y=10000000000000000000000000000000 -> error: no Gauss-Krüger zone
@@ -239,9 +247,11 @@ class Sk42 {
 //   utm/0 -30 -180               -> 01J 210590 6677424
 //   utm/0 35 115                 -> 50N 317484 3874871
 //   utm/0 -90 0                  -> B 2000000 2000000
+//   utm/0 84.8173550753 -179.999999 -> Z 2000000 2575774
 //   mgrs/5 55.75 37.62           -> 37UDB1338079118
 //   mgrs/2 55.75 37.62           -> 37UDB1379
 //   mgrs/5 90 0                  -> ZAH0000000000
 //   gk/0 55.75 37.62             -> X=6181699 Y=7413345
 //   gk/3 55.75 37.62             -> X=6181699.089 Y=7413344.620
+//   gk/0 -10 40                  -> X=-1106041 Y=7609646
 // END EXAMPLES

@@ -7,11 +7,15 @@
 #include <GeographicLib/Constants.hpp>
 #include <GeographicLib/Geocentric.hpp>
 #include <GeographicLib/TransverseMercator.hpp>
+#include <GeographicLib/UTMUPS.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,6 +92,8 @@ const std::vector<Example>& HeaderExamples() {
       {"37T 412345 6178345", "error: the point is not in latitude band T"},
       {"37I 412345 6178345", "error: no latitude band I"},
       {"61U 412345 6178345", "error: no UTM zone 61"},
+      {"0U 2000000 2000000", "error: no UTM zone 0 (UPS is written without a zone)"},
+      {"00N 2000000 2000000", "error: no UTM zone 0 (UPS is written without a zone)"},
       {"37U 41234 6178345", "error: easting beyond the UTM range"},
       {"37S 2772222 97", "error: easting beyond the UTM range"},
       {"Z 2000000 2000000", "utm 0 north 2000000 2000000"},
@@ -106,6 +112,8 @@ const std::vector<Example>& HeaderExamples() {
       {"Х 6 182 350, У 7 412 640", "gk 7 x 6182350 y 7412640"},
       {"у: 7412640,5; х: 6182350,25", "gk 7 x 6182350.25 y 7412640.5"},
       {"x 6182350 y 12412640", "gk 12 x 6182350 y 12412640"},
+      {"X=-1106041 Y=7609646", "gk 7 x -1106041 y 7609646"},
+      {"X=1106041 Y=-7609646", "error: expected a number after Y"},
       {"X=6182350 Y=3412640", "error: no Gauss-Krüger zone 3"},
       {"X=6182350 Y=7000000", "error: Y beyond its zone"},
       {"X=1 Y=10000000000000000000000000000000", "error: no Gauss-Krüger zone"},
@@ -123,11 +131,13 @@ const std::vector<Example>& HeaderExamples() {
       {"utm/0 -30 -180", "01J 210590 6677424"},
       {"utm/0 35 115", "50N 317484 3874871"},
       {"utm/0 -90 0", "B 2000000 2000000"},
+      {"utm/0 84.8173550753 -179.999999", "Z 2000000 2575774"},
       {"mgrs/5 55.75 37.62", "37UDB1338079118"},
       {"mgrs/2 55.75 37.62", "37UDB1379"},
       {"mgrs/5 90 0", "ZAH0000000000"},
       {"gk/0 55.75 37.62", "X=6181699 Y=7413345"},
       {"gk/3 55.75 37.62", "X=6181699.089 Y=7413344.620"},
+      {"gk/0 -10 40", "X=-1106041 Y=7609646"},
   };
   return examples;
 }
@@ -466,6 +476,152 @@ TEST(GridsDatum, Wgs84ToSk42AndBackWithinAMillimetre) {
     if (Sk42::GkZone(sk.longitude) >= 4) {
       EXPECT_LT(Metres(viaGk, p), 1e-3) << p.latitude << " " << p.longitude;
     }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Every text that coord writes reads back: the forms of --to utm, mgrs and gk,
+// read by ReadGridText and converted as coord converts them, lie within half
+// the written step of the position, in the zone it was written in. So do the
+// UTM and MGRS texts written again from those readings, in their own zone, as
+// coord writes a grid text given as a grid.
+
+// Random positions, half of them at or within a hair of the places where
+// the rules change: poles, the UTM/UPS limits and the slack of the bands
+// beyond them, band and zone edges (Norway and Svalbard too), the equator,
+// the antimeridian and the meridians that split UPS into its letters.
+class EdgeRandom {
+ public:
+  explicit EdgeRandom(std::uint64_t seed) : random_(seed) {}
+
+  double Uniform(double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(random_);
+  }
+  int Integer(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+  double Latitude() {
+    static constexpr double kEdges[] = {90,  -90, 84,  84.001, -80, -80.001, 80,   72,   64,  56,
+                                        48,  40,  32,  24,     16,  8,       0,    -8,   -16, -24,
+                                        -32, -40, -48, -56,    -64, -72,     89.9, -89.9};
+    return std::clamp(Near(kEdges, 90), -90.0, 90.0);
+  }
+  double Longitude() {
+    static constexpr double kEdges[] = {-180, 180, 0,  90, -90, 3,    9,   21,   33, 42,
+                                        36,   6,   18, 12, -6,  -168, 174, -174, 168};
+    const double lon = Near(kEdges, 180);
+    return lon > 180 ? lon - 360 : lon < -180 ? lon + 360 : lon;
+  }
+
+ private:
+  std::mt19937_64 random_;
+
+  // Anywhere within span of 0, or near one of the edges.
+  template <std::size_t N>
+  double Near(const double (&edges)[N], double span) {
+    if (Integer(0, 1) == 0) return Uniform(-span, span);
+    const double edge = edges[Integer(0, N - 1)];
+    // exactly on it, or off by 1e-12 to 1e-2 degrees either way
+    if (Integer(0, 4) == 0) return edge;
+    return edge + (Integer(0, 1) == 0 ? -1 : 1) * std::pow(10.0, Uniform(-12, -2));
+  }
+};
+
+// What is wrong with a written text: "" if it reads back as a position of
+// the system within step / 2 metres of expected in its easting and its
+// northing, in expected's zone and hemisphere, and converts to latitude and
+// longitude. The reading in *reading.
+std::string UtmReadBackFault(const std::string& text, double step, GridSystem system,
+                             const UtmPoint& expected, GridReading* reading = nullptr) {
+  GridReading r;
+  try {
+    r = ReadGridText(text);
+    GeoFromUtm(r.utm);
+  } catch (const GridError& e) {
+    return e.message();
+  }
+  const double tolerance = step / 2 + 1e-6;
+  if (r.system != system || r.utm.zone != expected.zone || r.utm.north != expected.north ||
+      !(std::fabs(r.utm.easting - expected.easting) <= tolerance) ||
+      !(std::fabs(r.utm.northing - expected.northing) <= tolerance)) {
+    return text + " reads as " + std::to_string(r.utm.zone) + (r.utm.north ? "N " : "S ") +
+           Shortest(r.utm.easting) + " " + Shortest(r.utm.northing);
+  }
+  if (reading != nullptr) *reading = r;
+  return "";
+}
+
+// The same for a Gauss-Krüger text: X and Y within step / 2 of expected's,
+// in its zone, and converted to latitude and longitude.
+std::string GkReadBackFault(const std::string& text, double step, const GkPoint& expected,
+                            Sk42& sk42) {
+  GridReading r;
+  try {
+    r = ReadGridText(text);
+    sk42.FromGk(r.gk);
+  } catch (const GridError& e) {
+    return e.message();
+  }
+  const double tolerance = step / 2 + 1e-6;
+  if (r.system != GridSystem::kGaussKruger ||
+      std::floor(r.gk.y / 1e6) != std::floor(expected.y / 1e6) ||
+      !(std::fabs(r.gk.x - expected.x) <= tolerance) ||
+      !(std::fabs(r.gk.y - expected.y) <= tolerance)) {
+    return text + " reads as X=" + Shortest(r.gk.x) + " Y=" + Shortest(r.gk.y);
+  }
+  return "";
+}
+
+TEST(GridsRoundTrip, EveryWrittenTextReadsBackWithinItsStepInItsZone) {
+  EdgeRandom random(20261213);
+  Sk42 sk42;
+  for (int n = 0; n < 100000 && !HasFailure(); ++n) {
+    const GeoPoint p{random.Latitude(), random.Longitude()};
+    const int decimals = random.Integer(0, 3);
+    const int pairs = random.Integer(1, 5);
+    const double step = std::pow(10.0, -decimals), square = std::pow(10.0, 5 - pairs);
+
+    // --to utm and --to mgrs from latitude and longitude.
+    const UtmPoint utm = UtmFromGeo(p);
+    GridReading readings[2];
+    EXPECT_EQ(UtmReadBackFault(UtmText(p, decimals), step, GridSystem::kUtm, utm, &readings[0]), "")
+        << LatLonLine(p);
+    EXPECT_EQ(UtmReadBackFault(MgrsText(p, pairs), square, GridSystem::kMgrs, utm, &readings[1]),
+              "")
+        << LatLonLine(p);
+
+    // --to gk: the longitude moved into the Gauss-Krüger zones, 18°E to 168°W.
+    double lon = p.longitude;
+    if (lon >= -168 && lon < 18) lon = std::remainder(lon + 186, 360.0);
+    if (lon < -168 || lon >= 18) {
+      const GkPoint gk = sk42.ToGk({p.latitude, lon});
+      EXPECT_EQ(GkReadBackFault(GkText(gk, decimals), step, gk, sk42), "")
+          << p.latitude << " " << lon;
+    }
+
+    // One of those readings, or the position in the UTM zone of its
+    // longitude or one beside it (as a text may give it, beyond the bands
+    // too), written in its zone.
+    UtmPoint given = readings[random.Integer(0, 1)].utm;
+    const int shift = random.Integer(-1, 1);
+    if (utm.zone == 0 || shift != 0) {
+      const int column = static_cast<int>(std::floor((p.longitude + 180) / 6)) + shift;
+      double gamma = 0, k = 0;
+      try {
+        GeographicLib::UTMUPS::Forward(p.latitude, p.longitude, given.zone, given.north,
+                                       given.easting, given.northing, gamma, k,
+                                       (column % 60 + 60) % 60 + 1);
+        char text[80];
+        std::snprintf(text, sizeof text, "%02d%c %.3f %.3f", given.zone, given.north ? 'N' : 'S',
+                      given.easting, given.northing);
+        given = ReadGridText(text).utm;
+      } catch (const std::exception&) {
+        continue;  // too far from that zone, or beyond the ranges of a UTM text
+      }
+    }
+    EXPECT_EQ(UtmReadBackFault(UtmTextInZone(given, decimals), step, GridSystem::kUtm, given), "")
+        << LatLonLine(p);
+    EXPECT_EQ(UtmReadBackFault(MgrsTextInZone(given, pairs), square, GridSystem::kMgrs, given), "")
+        << LatLonLine(p);
   }
 }
 
