@@ -315,15 +315,19 @@ int RunGeodesy(const CommandEntry& entry, Operands args) {
       std::fwrite(message.data(), 1, message.size(), stderr);
       return 1;
     }
-    vistopa::CalendarDate date;
-    try {
-      date = run.options.date ? vistopa::ReadDate(*run.options.date) : Today();
-      run.year = model->YearOf(date);
-    } catch (const vistopa::Error& e) {
-      if (run.options.date) {
+    vistopa::CalendarDate date = Today();
+    if (run.options.date) {
+      try {
+        date = vistopa::ReadDate(*run.options.date);
+      } catch (const vistopa::Error& e) {
         return UsageError(entry.name, "--date: " + e.message() + "; " + model->Name() +
                                           " is for dates " + model->Years());
       }
+    }
+    try {
+      run.year = model->YearOf(date);
+    } catch (const vistopa::Error& e) {
+      if (run.options.date) return UsageError(entry.name, "--date: " + e.message());
       const std::string message =
           "vistopa-cli: " + std::string(entry.name) + ": today, " + e.message() + ": give --date\n";
       std::fwrite(message.data(), 1, message.size(), stderr);
