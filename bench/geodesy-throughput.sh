@@ -9,7 +9,7 @@
 #
 # The positions are spread over the globe (9 decimals); every eighth pair is
 # nearly antipodal, the hardest case of the inverse problem. GeodSolve writes
-# its default digits (azimuths to 1e-8 degrees... 1e-5 arc seconds, metres to
+# its default digits (azimuths to 1e-8 degrees, metres to
 # 1 mm), fewer than vistopa-cli's 15 significant digits, so the comparison
 # does not favour vistopa-cli. Both write to /dev/null.
 set -euo pipefail
