@@ -119,6 +119,15 @@ bool ConvertFields(Command command, std::span<const std::string_view> fields,
       case Command::Sheet:
         ConvertSheet(fields.front(), context.sheet, context.settings, *context.sk42, out);
         break;
+      case Command::Distance:
+        MeasureDistance(fields, *context.geodesy, context.settings, *context.sk42, out);
+        break;
+      case Command::Destination:
+        FindDestination(fields, *context.geodesy, context.settings, *context.sk42, out);
+        break;
+      case Command::Declination:
+        FindDeclination(fields, *context.geodesy, context.settings, *context.sk42, out);
+        break;
     }
   } catch (const Error& e) {  // ConversionError, CoordinateError, GridError, SheetError, InputError
     AppendError(e.message(), out);
@@ -152,6 +161,18 @@ void SplitFields(std::string_view line, Fields& fields) {
   }
 }
 
+// The fields of a line of distance or destination: split at every tab.
+void SplitAtTabs(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
+    if (tab == std::string_view::npos) return;
+    start = tab + 1;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -161,9 +182,13 @@ bool ConvertEach(Command command, std::span<const std::string_view> lines,
                  const ConvertContext& context, OutputBuffer& out) {
   bool allConverted = true;
   Fields fields;
+  std::vector<std::string_view> tabFields;
   for (const std::string_view line : lines) {
     bool ok = true;
-    if (command == Command::Dms2dd || command == Command::Dd2dms) {
+    if (command == Command::Distance || command == Command::Destination) {
+      SplitAtTabs(line, tabFields);
+      ok = ConvertFields(command, tabFields, context, out);
+    } else if (command == Command::Dms2dd || command == Command::Dd2dms) {
       SplitFields(line, fields);
       if (fields.count > kMaxFields) {
         // More fields than any form takes: report the count, not a field.

@@ -8,13 +8,24 @@
 #include <string_view>
 
 #include "cli/coord.h"
+#include "cli/geodesy.h"
 #include "cli/sheet.h"
 #include "cli/stream.h"
 #include "numtext/numtext.h"
 
 namespace vistopa::cli {
 
-enum class Command { Dms2dd, Dd2dms, Parse, Format, Coord, Sheet };
+enum class Command {
+  Dms2dd,
+  Dd2dms,
+  Parse,
+  Format,
+  Coord,
+  Sheet,
+  Distance,
+  Destination,
+  Declination
+};
 
 // What every conversion of one run shares.
 struct ConvertContext {
@@ -23,10 +34,11 @@ struct ConvertContext {
   CoordOptions coord;           // coord: what to write, the datums
   Sk42* sk42 = nullptr;         // coord, sheet: SK-42's PROJ objects, made when first needed
   SheetOptions sheet;           // sheet: the scale, the datum, the corners' form
+  const GeodesyRun* geodesy = nullptr;  // distance, destination, declination
 };
 
-// Converts one input, given as its fields (parse, format, coord and sheet
-// take exactly one),
+// Converts one input, given as its fields (parse, format, coord, sheet and
+// declination take exactly one; distance and destination theirs),
 // and appends its output line with the line feed. A failed conversion appends
 // "ERROR: <message>" in place of the result and returns false.
 bool ConvertFields(Command command, std::span<const std::string_view> fields,

@@ -135,8 +135,7 @@ const char* SystemName(GridSystem system) {
 
 }  // namespace
 
-void ConvertCoord(std::string_view text, const CoordOptions& options,
-                  const NumberTextSettings& settings, Sk42& sk42, OutputBuffer& out) {
+PositionReading ReadPositionText(std::string_view text, const NumberTextSettings& settings) {
   GridReading grid;
   std::exception_ptr gridError;
   try {
@@ -164,6 +163,15 @@ void ConvertCoord(std::string_view text, const CoordOptions& options,
         text);
   }
   if (!isGrid && !isGeographic) std::rethrow_exception(gridError ? gridError : geographicError);
+  return {grid, geographic};
+}
+
+void ConvertCoord(std::string_view text, const CoordOptions& options,
+                  const NumberTextSettings& settings, Sk42& sk42, OutputBuffer& out) {
+  const PositionReading reading = ReadPositionText(text, settings);
+  const GridReading& grid = reading.grid;
+  const CoordinateReading& geographic = reading.geographic;
+  const bool isGeographic = grid.system == GridSystem::kNone;
 
   const bool toGeographic = options.to == CoordForm::kDd || options.to == CoordForm::kDms;
   if (isGeographic && toGeographic && options.from == options.into) {

@@ -13,6 +13,7 @@
 
 #include "cli/options.h"
 #include "cli/stream.h"
+#include "coords/coords.h"
 #include "grids/grids.h"
 #include "numtext/numtext.h"
 
@@ -43,6 +44,15 @@ void ReadCoordOption(std::string_view name, std::string_view value, CoordOptions
 // Checks the options together and sets the grid precision from
 // --precision. Returns false with the problem for a usage error.
 bool FinishCoordOptions(CoordOptions& options, std::string& problem);
+
+// A position text as coord reads it: a grid position (grid.system is not
+// kNone) or else latitude and longitude, one coordinate or a pair. Throws
+// Error (CoordinateError, GridError) for a text that is neither, or both.
+struct PositionReading {
+  GridReading grid;
+  CoordinateReading geographic;
+};
+PositionReading ReadPositionText(std::string_view text, const NumberTextSettings& settings);
 
 // Converts one text and appends its output (without the line feed). Throws
 // Error (CoordinateError, GridError) for a text it cannot convert.

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,12 +41,34 @@ struct CommandEntry {
 int RunConverter(const CommandEntry& entry, Operands operands);
 int RunCoord(const CommandEntry& entry, Operands operands);
 int RunSheet(const CommandEntry& entry, Operands operands);
+int RunGeodesy(const CommandEntry& entry, Operands operands);
 int RunWpt(const CommandEntry& /*entry*/, Operands operands) {
   return vistopa::cli::RunWptCommand(operands);
 }
 int RunList(const CommandEntry& /*entry*/, Operands operands) {
   return vistopa::cli::RunListCommand(operands);
 }
+
+// The options that distance, destination and declination share, after
+// their help.
+constexpr std::string_view kGeodesyOptionsHelp =
+    "  Options of distance, destination and declination:\n"
+    "                      --north true|grid|magnetic: the north of every azimuth\n"
+    "                      read and written (true, the default; grid: the direction\n"
+    "                      angle, azimuth - convergence; magnetic: azimuth -\n"
+    "                      declination). --grid gk|utm: the grid of the convergence,\n"
+    "                      Gauss-Krüger (SK-42 zone of the point, the default) or\n"
+    "                      UTM/UPS. --date YYYY-MM-DD: the day for the magnetic\n"
+    "                      model, 2025-01-01 to 2029-12-31 (default today, UTC).\n"
+    "                      --angles deg|dms|du|mil: azimuths and angles in decimal\n"
+    "                      degrees (the default), degrees-minutes-seconds\n"
+    "                      (271°48′00″), деления угломера (6000 to the circle,\n"
+    "                      45-30) or NATO mils (6400); azimuths are read in it too.\n"
+    "                      --datum wgs84|sk42: of latitude and longitude in and out\n"
+    "                      (SK-42 <-> WGS 84 is EPSG:5044). Positions are read as\n"
+    "                      coord reads them, grids too. Where the horizontal field\n"
+    "                      is under 2000 nT a magnetic answer is an error; under\n"
+    "                      6000 nT it comes with a warning on standard error.\n";
 
 const CommandEntry kCommands[] = {
     {"dms2dd", "dms2dd [DEG MIN SEC]",
@@ -107,6 +131,32 @@ const CommandEntry kCommands[] = {
      "                      A text that reads both as a position and as a name is an\n"
      "                      error.\n",
      RunSheet},
+    {"distance", "distance [OPTIONS] [A B | --from A [B...]]",
+     "  distance [OPTIONS] [A B | --from A [B...]]\n"
+     "                      the distance in metres from position A to position B on\n"
+     "                      WGS 84, the azimuth at A and the azimuth at B (the\n"
+     "                      direction of travel on arrival), tab-separated; e.g.\n"
+     "                      vistopa-cli distance \"55.7539 37.6208\" \"59.9386 30.3141\"\n"
+     "                      -> 636083.030754946 320.097517881723 313.904992800216\n"
+     "                      Without operands, one A<TAB>B a line of standard input;\n"
+     "                      --from A measures from A to each B (operands or lines).\n",
+     RunGeodesy, Command::Distance},
+    {"destination", "destination [OPTIONS] [A AZIMUTH DISTANCE]",
+     "  destination [OPTIONS] [A AZIMUTH DISTANCE]\n"
+     "                      the latitude and longitude reached from A along AZIMUTH\n"
+     "                      after DISTANCE metres, and the azimuth there; e.g.\n"
+     "                      vistopa-cli destination \"55.75 37.62\" 45-30 1500 --angles du\n"
+     "                      Without operands, A<TAB>AZIMUTH<TAB>DISTANCE a line.\n",
+     RunGeodesy, Command::Destination},
+    {"declination", "declination [OPTIONS] [P...]",
+     "  declination [OPTIONS] [P...]\n"
+     "                      the magnetic declination at P (WMM2025, on the ellipsoid),\n"
+     "                      the meridian convergence of the grid, and declination -\n"
+     "                      convergence (added to a magnetic azimuth it gives the\n"
+     "                      direction angle), tab-separated, east positive; e.g.\n"
+     "                      vistopa-cli declination --date 2026-06-01 \"55.75 37.62\"\n"
+     "                      Without operands, one P a line of standard input.\n",
+     RunGeodesy, Command::Declination},
     {"wpt", "wpt [--encoding utf-8|cp1251] [--format ozi|gpx] [-o FILE]", vistopa::cli::WptUsage,
      RunWpt},
     {"list", "list [--encoding utf-8|cp1251] [FILE...]", vistopa::cli::ListUsage, RunList},
@@ -119,13 +169,16 @@ constexpr std::string_view kUsageNotes =
     "--opt=VALUE, each once; every word after \"--\" is an operand. A word that\n"
     "starts with \"--\", or with \"-\" and a letter, is an option, and an unknown one\n"
     "is a usage error; a negative number (-33.5, -33°52′, -.5, -inf) is an operand.\n"
-    "Without operands, dms2dd, dd2dms, parse, format, coord and sheet convert standard\n"
-    "input line by line, one output line per input line: dms2dd takes 3 or 6 fields\n"
+    "Without operands, every command but wpt and list converts standard input line\n"
+    "by line, one output line per input line: dms2dd takes 3 or 6 fields\n"
     "(latitude, then longitude) separated by blanks or tabs, dd2dms takes 1 or 2,\n"
-    "parse, coord and sheet take the whole line and format one value. A line's LF or\n"
-    "CR LF is not part of it, nor is a UTF-8 byte-order mark at the start of the input.\n"
-    "coord and sheet also take any number of TEXT operands, one output line each. A\n"
-    "conversion that fails prints \"ERROR: \" and its message in place of its result;\n"
+    "parse, coord, sheet and declination take the whole line and format one value;\n"
+    "distance (A B, or B with --from) and destination (A AZIMUTH DISTANCE) take\n"
+    "fields separated by tabs. A line's LF or CR LF\n"
+    "is not part of it, nor is a UTF-8 byte-order mark at the start of the input.\n"
+    "coord, sheet and declination also take any number of TEXT operands, one output\n"
+    "line each. A conversion that fails prints \"ERROR: \" and its message in place\n"
+    "of its result;\n"
     "the exit status is then 1 (2 for a usage error).\n";
 
 const CommandEntry* FindCommand(std::string_view name) {
@@ -152,7 +205,12 @@ void AppendUsage(std::string& text, const CommandEntry* only) {
 int PrintHelp() {
   vistopa::cli::OutputBuffer out(STDOUT_FILENO);
   Write(out, "Usage: vistopa-cli COMMAND [OPERANDS]\n");
-  for (const CommandEntry& entry : kCommands) Write(out, entry.help);
+  for (std::size_t k = 0; k < std::size(kCommands); ++k) {
+    Write(out, kCommands[k].help);
+    const bool geodesy = kCommands[k].run == RunGeodesy;
+    if (geodesy && (k + 1 == std::size(kCommands) || kCommands[k + 1].run != RunGeodesy))
+      Write(out, kGeodesyOptionsHelp);
+  }
   Write(out, kUsageNotes);
   out.Flush();
   return 0;
@@ -175,15 +233,16 @@ class CLocale {
 };
 
 int Convert(Command command, Operands operands, const vistopa::cli::CoordOptions& coord = {},
-            const vistopa::cli::SheetOptions& sheet = {}) {
+            const vistopa::cli::SheetOptions& sheet = {},
+            const vistopa::cli::GeodesyRun* geodesy = nullptr) {
   CLocale cLocale;
   if (cLocale.get() == static_cast<locale_t>(nullptr)) {
     std::perror("vistopa-cli: newlocale");
     return 1;
   }
   vistopa::Sk42 sk42;
-  const vistopa::cli::ConvertContext context{vistopa::WindowNumberTextSettings(), cLocale.get(),
-                                             coord, &sk42, sheet};
+  const vistopa::cli::ConvertContext context{
+      vistopa::WindowNumberTextSettings(), cLocale.get(), coord, &sk42, sheet, geodesy};
   vistopa::cli::OutputBuffer out(STDOUT_FILENO);
   bool ok = true;
   try {
@@ -191,7 +250,8 @@ int Convert(Command command, Operands operands, const vistopa::cli::CoordOptions
       vistopa::cli::LineReader in(STDIN_FILENO);
       ok = vistopa::cli::ConvertLines(command, in, context, out,
                                       {vistopa::cli::ConvertThreadsOfThisProcess()});
-    } else if (command == Command::Coord || command == Command::Sheet) {
+    } else if (command == Command::Coord || command == Command::Sheet ||
+               command == Command::Declination || (command == Command::Distance && geodesy->from)) {
       // Each operand is one text, converted as a line of standard input is.
       for (const std::string_view& text : operands) {
         ok = vistopa::cli::ConvertFields(command, std::span(&text, 1), context, out) && ok;
@@ -250,6 +310,75 @@ int RunSheet(const CommandEntry& entry, Operands args) {
   return Convert(Command::Sheet, commandLine.operands, {}, options);
 }
 
+// Today in UTC, for the magnetic model.
+vistopa::CalendarDate Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
+  return {utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
+}
+
+int RunGeodesy(const CommandEntry& entry, Operands args) {
+  using vistopa::cli::UsageError;
+  vistopa::cli::CommandLine commandLine;
+  if (const auto status = vistopa::cli::ReadCommandLine(
+          entry.name, args, vistopa::cli::GeodesyOptionSpecs(entry.name), commandLine))
+    return *status;
+  vistopa::cli::GeodesyRun run;
+  for (const auto& [name, value] : commandLine.options)
+    vistopa::cli::ReadGeodesyOption(name, value, run.options);
+  const std::vector<std::string_view>& operands = commandLine.operands;
+  const std::size_t n = operands.size();
+  if (entry.command == Command::Distance && !run.options.from && n != 0 && n != 2)
+    return UsageError(entry.name, "takes A and B, --from A, or no operands to read standard input");
+  if (entry.command == Command::Destination && n != 0 && n != 3)
+    return UsageError(entry.name,
+                      "takes A, AZIMUTH and DISTANCE, or no operands to read standard input");
+  if (run.options.from) {
+    vistopa::Sk42 sk42;
+    try {
+      run.from = vistopa::cli::ReadPosition(*run.options.from, run.options.datum,
+                                            vistopa::WindowNumberTextSettings(), sk42);
+    } catch (const vistopa::Error& e) {
+      return UsageError(entry.name, "--from: " + e.message());
+    }
+  }
+  // The magnetic model, when an answer may need it or a date is given.
+  std::unique_ptr<vistopa::MagneticModel> model;
+  if (entry.command == Command::Declination ||
+      run.options.north == vistopa::cli::North::kMagnetic || run.options.date) {
+    try {
+      model =
+          std::make_unique<vistopa::MagneticModel>(vistopa::cli::MagneticModelFolder(), "wmm2025");
+    } catch (const vistopa::Error& e) {
+      const std::string message =
+          "vistopa-cli: " + std::string(entry.name) + ": " + e.message() + "\n";
+      std::fwrite(message.data(), 1, message.size(), stderr);
+      return 1;
+    }
+    vistopa::CalendarDate date = Today();
+    if (run.options.date) {
+      try {
+        date = vistopa::ReadDate(*run.options.date);
+      } catch (const vistopa::Error& e) {
+        return UsageError(entry.name, "--date: " + e.message() + "; " + model->Name() +
+                                          " is for dates " + model->Years());
+      }
+    }
+    try {
+      run.year = model->YearOf(date);
+    } catch (const vistopa::Error& e) {
+      if (run.options.date) return UsageError(entry.name, "--date: " + e.message());
+      const std::string message =
+          "vistopa-cli: " + std::string(entry.name) + ": today, " + e.message() + ": give --date\n";
+      std::fwrite(message.data(), 1, message.size(), stderr);
+      return 1;
+    }
+    run.model = model.get();
+  }
+  return Convert(entry.command, operands, {}, {}, &run);
+}
+
 int Run(const std::vector<std::string_view>& args) {
   if (args.empty()) return vistopa::cli::UsageError("", "no command given");
   const std::string_view name = args.front();
@@ -290,6 +419,7 @@ int PrintCommandHelp(std::string_view command) {
   Write(out, entry->synopsis);
   Write(out, "\n");
   Write(out, entry->help);
+  if (entry->run == RunGeodesy) Write(out, kGeodesyOptionsHelp);
   out.Flush();
   return 0;
 }

@@ -33,7 +33,8 @@ else
 fi
 id=io.github.vistopa.Vistopa
 expected=(bin/vistopa-cli share/man/man1/vistopa-cli.1.gz share/doc/vistopa/copyright
-          share/doc/vistopa/changelog.gz)
+          share/doc/vistopa/changelog.gz share/vistopa/magnetic/wmm2025.wmm
+          share/vistopa/magnetic/wmm2025.wmm.cof)
 case $window in
   ON|1|TRUE|YES|on|true|yes)
     expected+=(bin/vistopa share/man/man1/vistopa.1.gz share/applications/$id.desktop
@@ -68,6 +69,15 @@ if [ -x "$dest/bin/vistopa-cli" ]; then
   sk42=$("$dest/bin/vistopa-cli" coord --datum sk42:wgs84 '55.75 37.62' 2>&1)
   [ "$sk42" = "$(printf '55.7500426159168\t37.6181258448108')" ] ||
     { echo "FAIL: the installed vistopa-cli converts no SK-42: $sk42"; failed=1; }
+fi
+# The installed program finds its magnetic model beside its own folder (NOAA's
+# test value: declination 1.28° at 80°N 0°E on 2025-01-01).
+if [ -x "$dest/bin/vistopa-cli" ]; then
+  got=$("$dest/bin/vistopa-cli" declination --grid utm --date 2025-01-01 "80 0" 2>&1)
+  case $got in
+    1.28*) ;;
+    *) echo "FAIL: the installed vistopa-cli gives no declination: $got"; failed=1 ;;
+  esac
 fi
 [ $failed -eq 0 ] && echo "${#expected[@]} files in place, naming each other rightly"
 exit $failed
