@@ -97,6 +97,11 @@ struct OptionSpec {
   std::string_view needs = {};
 };
 
+// --encoding utf-8|cp1251, of wpt and list: the encoding of a waypoint file.
+inline constexpr std::string_view kWaypointEncodings[] = {"utf-8", "cp1251"};
+inline constexpr OptionSpec kEncodingOption = {
+    .name = "--encoding", .values = kWaypointEncodings, .needs = "a value"};
+
 // What a command line holds, or why it is wrong.
 struct CommandLine {
   std::vector<std::pair<std::string_view, std::string_view>> options;  // name, value; as given
