@@ -185,7 +185,8 @@ case "$case_name" in
     [ "$rc" -eq 0 ] && [ "$got" = 37UDB1338079118 ] && [ ! -s err.txt ] ||
       fail "coord --to=mgrs: exit status $rc, $(printf %q "$got") $(head -c 200 err.txt)"
     for forms in "--datum=sk42:wgs84|--datum sk42:wgs84" "--to=utm --precision=0.1|--to utm --precision 0.1" \
-      "--to=dms|--to dms" "--precision=10 --to=mgrs|--to mgrs --precision 10"; do
+      "--to=dms|--to dms" "--precision=10 --to=mgrs|--to mgrs --precision 10" \
+      "--datum=sk42 --to=mgrs|--to mgrs --datum sk42"; do
       read -ra equals <<< "${forms%%|*}"
       read -ra spaced <<< "${forms#*|}"
       "$cli" coord "${spaced[@]}" "55.75 37.62" > want.out 2>&1

@@ -42,9 +42,7 @@ namespace {
 
 constexpr std::string_view kStandardInput = "standard input";
 
-constexpr std::string_view kEncodings[] = {"utf-8", "cp1251"};
-constexpr OptionSpec kListOptions[] = {
-    {.name = "--encoding", .values = kEncodings, .needs = "a value"}};
+constexpr OptionSpec kListOptions[] = {kEncodingOption};
 
 enum class Encoding { kDetect, kUtf8, kCp1251 };
 

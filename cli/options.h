@@ -49,7 +49,8 @@
 //   --to dms -- --scale -o       -> options --to=dms, operands --scale -o
 //   -33.5 151                    -> operands -33.5 151
 //   "-33.5 151" -33°52′S -0,5 -.5 -> operands "-33.5 151" -33°52′S -0,5 -.5
-//   -inf -NaN -Infinity - ""     -> operands -inf -NaN -Infinity - ""
+//   -inf -NaN -Infinity -nan(1)  -> operands -inf -NaN -Infinity -nan(1)
+//   - ""                         -> operands - ""
 //   -ю -° --                     -> operands -ю -°
 //   -h                           -> help
 //   --help                       -> help
@@ -58,6 +59,7 @@
 //   55 -h                        -> usage error: -h takes no other operands
 //   --help=x                     -> usage error: --help takes no value
 //   --bogus 55                   -> usage error: unknown option "--bogus"
+//   --bogus --to dd              -> usage error: unknown option "--bogus"
 //   55 -x                        -> usage error: unknown option "-x"
 //   -info                        -> usage error: unknown option "-info"
 //   --sc 1000                    -> usage error: unknown option "--sc"
@@ -96,6 +98,11 @@ struct OptionSpec {
   // default what it takes, or "a value" for an option that takes any.
   std::string_view needs = {};
 };
+
+// --encoding utf-8|cp1251, of wpt and list: the encoding of a waypoint file.
+inline constexpr std::string_view kWaypointEncodings[] = {"utf-8", "cp1251"};
+inline constexpr OptionSpec kEncodingOption = {
+    .name = "--encoding", .values = kWaypointEncodings, .needs = "a value"};
 
 // What a command line holds, or why it is wrong.
 struct CommandLine {

@@ -45,11 +45,10 @@ const std::string_view WptUsage =
 
 namespace {
 
-constexpr std::string_view kEncodings[] = {"utf-8", "cp1251"};
 constexpr std::string_view kFormats[] = {"ozi", "gpx"};
 constexpr OptionSpec kWptOptions[] = {
     {.name = "-o", .needs = "a file name"},
-    {.name = "--encoding", .values = kEncodings, .needs = "a value"},
+    kEncodingOption,
     {.name = "--format", .values = kFormats, .needs = "a value"},
 };
 
