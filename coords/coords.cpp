@@ -494,6 +494,9 @@ void Reader::Tokenize() {
                                           : Hemisphere::kWest;
         Push(token);
         ++i;
+        // "55.75N. 37.62E.": the dot of the letter as an abbreviation, or a
+        // full stop; not one that a digit follows ("N.55").
+        if (i < n && text_[i] == '.' && !(i + 1 < n && IsDigit(text_[i + 1]))) ++i;
         endLetter(i);
         continue;
       }
@@ -711,6 +714,26 @@ void Reader::ReadPiece(const Item* items, std::size_t n, bool oneCoordinateEach)
     }
     return;
   }
+  // "N55.75 37.62E": a letter before the first number and another after the
+  // last, none between. The numbers between are read as a text without
+  // letters is read, and where they make two coordinates, the first letter
+  // is the first's and the last the second's. Where they make one ("N 55 45
+  // 30 E"), the rules below say what is wrong.
+  if (letters == 2 && !oneCoordinateEach && !oneCoordinate_ && n > 3 &&
+      items[0].kind == ItemKind::kHemisphere && letter == n - 1) {
+    const std::size_t numbers = n - 2;
+    if (!allUnmarked) {
+      Sequence(items + 1, numbers, Hemisphere::kNone, false);
+    } else if (numbers == 2 || numbers == 4 || numbers == 6) {
+      ByCount(items + 1, numbers);
+    }
+    if (coordinateCount_ == 2) {
+      coordinates_[0].hemisphere = items[0].hemisphere;
+      coordinates_[1].hemisphere = items[letter].hemisphere;
+      return;
+    }
+    coordinateCount_ = 0;
+  }
   // Letters before their coordinates when the piece starts with one, else
   // after them. But a letter alone between two coordinates, with blanks on
   // both sides ("55 E 37"), may start the second as well as end the first;
@@ -921,6 +944,24 @@ bool MayBeCoordinates(std::string_view text) {
   static constexpr const CyrillicLetter* kLetters[] = {&kEs, &kYu, &kVe, &kZe, &kSha, &kDe};
   std::size_t i = 0;
   while (i < text.size()) {
+    // The whole part of a number is degrees, minutes or seconds, none of
+    // which goes beyond 180. Digits after a "." or after a comma that
+    // follows a digit may be decimals, and are let be.
+    if (IsDigit(text[i])) {
+      const bool decimals =
+          i > 0 && (text[i - 1] == '.' || (text[i - 1] == ',' && i > 1 && IsDigit(text[i - 2])));
+      std::size_t end = i;
+      while (end < text.size() && text[end] == '0') ++end;
+      const std::size_t significant = end;
+      while (end < text.size() && IsDigit(text[end])) ++end;
+      int whole = 0;
+      for (std::size_t k = significant; k < end && k < significant + 4; ++k) {
+        whole = whole * 10 + (text[k] - '0');
+      }
+      if (!decimals && whole > 180) return false;
+      i = end;
+      continue;
+    }
     std::size_t length = kAscii.find(text[i]) != std::string_view::npos ? 1 : 0;
     for (const std::size_t other :
          {BlankLength(text, i), MarkLength(text, i, kDegreeMarks),

@@ -81,6 +81,7 @@ const std::vector<Example>& HeaderExamples() {
       {"37u 412345.5 6178345.25", "utm 37 north 412345.5 6178345.25"},
       {"37N 412345, 6178345", "utm 37 north 412345 6178345"},
       {"37U 412345,5 6178345", "utm 37 north 412345.5 6178345"},
+      {"37U 500000,6178345", "error: no northing: a comma between digits is a decimal comma"},
       {"37S 412345 6178345", "utm 37 south 412345 6178345"},
       {"37F 412345 4178345", "utm 37 south 412345 4178345"},
       {"37N 412345 3678345", "utm 37 north 412345 3678345"},
