@@ -16,6 +16,7 @@ CoordinateError::CoordinateError(std::string_view problem, std::string_view text
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool StartsWith(std::string_view text, std::size_t i, std::string_view what) {
   return text.substr(i, what.size()) == what;
@@ -961,6 +962,15 @@ bool MayBeCoordinates(std::string_view text) {
       if (!decimals && whole > 180) return false;
       i = end;
       continue;
+    }
+    // Two Latin letters together ("38NEW", the square of an MGRS text)
+    // are a mark on a number and a hemisphere ("55dN", "14sN"), or no
+    // coordinate text: a hemisphere letter is followed by a number, a
+    // blank or another part, never by another letter.
+    if (IsAsciiLetter(text[i]) && i + 1 < text.size() && IsAsciiLetter(text[i + 1]) &&
+        !(i > 0 && IsDigit(text[i - 1]) &&
+          std::string_view("dDmMsS").find(text[i]) != std::string_view::npos)) {
+      return false;
     }
     std::size_t length = kAscii.find(text[i]) != std::string_view::npos ? 1 : 0;
     for (const std::size_t other :

@@ -50,9 +50,10 @@ CoordinateReading ReadCoordinates(std::string_view text, const NumberTextSetting
 
 // False when the text holds a character that no coordinate text holds
 // anywhere (a letter such as the band and square letters of most UTM and
-// MGRS texts, "X", "=", a control character) or a number whose whole part
-// is beyond 180, as no degrees, minutes or seconds are (the metres of a
-// grid): ReadCoordinates would throw. True says nothing. Quick, and throws
+// MGRS texts, "X", "=", a control character), two Latin letters together
+// other than a mark and a hemisphere ("38NEW", but "55dN"), or a number
+// whose whole part is beyond 180, as no degrees, minutes or seconds are (the
+// metres of a grid): ReadCoordinates would throw. True says nothing. Quick, and throws
 // nothing: for callers that try other readings of a text first, and that
 // tell by it whether the text could be meant as latitude and longitude.
 bool MayBeCoordinates(std::string_view text);

@@ -257,7 +257,10 @@ TEST(MayBeCoordinates, FalseOnlyWhereTheReaderRefuses) {
       {"55.5 37.5\x01", false},
       {"55.5 37.5\xFF", false},
       {"55.5 \xD1\x88", true},  // ш alone is refused, but belongs to с. ш.
-      {"38NEW11", true},        // an MGRS text of hemisphere letters only
+      // Latin letters together: a mark and a hemisphere, or none.
+      {"55d45m14sN", true},
+      {"38NEW11", false},  // an MGRS text of hemisphere letters only
+      {"12Nn", false},
       // Numbers: no degrees, minutes or seconds are beyond 180 (but their
       // decimals may be any digits).
       {"38NEW1234567890", false},
