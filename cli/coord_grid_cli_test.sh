@@ -148,8 +148,8 @@ case "$case_name" in
     # resembles: a grid's letters or metres make it the grid's.
     expect "degrees" 1 'N 55.75 37.62\nS 33 151\nS 55,5 37,5\n' \
       'ERROR: decimals before the last part in "N 55.75 37.62"\nERROR: minutes must be below 60 in "S 33 151"\nERROR: decimals before the last part in "S 55,5 37,5"' coord
-    expect "grid" 1 '37U 500000,6178345\nS 2000000 3300000\nN 1200000 2000000\nY 55 37\n' \
-      'ERROR: no northing: a comma between digits is a decimal comma in "37U 500000,6178345"\nERROR: northing beyond the UPS range in "S 2000000 3300000"\nERROR: easting beyond the UPS range in "N 1200000 2000000"\nERROR: easting beyond the UPS range in "Y 55 37"' coord
+    expect "grid" 1 '37U 500000,6178345\nS 2000000 3300000\nN 1200000 2000000\nY 55 37\n38NEW123\n' \
+      'ERROR: no northing: a comma between digits is a decimal comma in "37U 500000,6178345"\nERROR: northing beyond the UPS range in "S 2000000 3300000"\nERROR: easting beyond the UPS range in "N 1200000 2000000"\nERROR: easting beyond the UPS range in "Y 55 37"\nERROR: the easting and the northing need as many digits in "38NEW123"' coord
     ;;
 
   gk_far_outside_its_zone_read)
