@@ -720,20 +720,19 @@ void Reader::ReadPiece(const Item* items, std::size_t n, bool oneCoordinateEach)
   // letters is read, and where they make two coordinates, the first letter
   // is the first's and the last the second's. Where they make one ("N 55 45
   // 30 E"), the rules below say what is wrong.
-  if (letters == 2 && !oneCoordinateEach && !oneCoordinate_ && n > 3 &&
-      items[0].kind == ItemKind::kHemisphere && letter == n - 1) {
-    const std::size_t numbers = n - 2;
-    if (!allUnmarked) {
-      Sequence(items + 1, numbers, Hemisphere::kNone, false);
-    } else if (numbers == 2 || numbers == 4 || numbers == 6) {
-      ByCount(items + 1, numbers);
+  if (letters == 2 && n > 3 && items[0].kind == ItemKind::kHemisphere && letter == n - 1) {
+    const std::size_t first = coordinateCount_;
+    if (allUnmarked) {
+      ByCount(items + 1, n - 2);
+    } else {
+      Sequence(items + 1, n - 2, Hemisphere::kNone, false);
     }
-    if (coordinateCount_ == 2) {
-      coordinates_[0].hemisphere = items[0].hemisphere;
-      coordinates_[1].hemisphere = items[letter].hemisphere;
+    if (coordinateCount_ == first + 2) {
+      coordinates_[first].hemisphere = items[0].hemisphere;
+      coordinates_[first + 1].hemisphere = items[letter].hemisphere;
       return;
     }
-    coordinateCount_ = 0;
+    coordinateCount_ = first;
   }
   // Letters before their coordinates when the piece starts with one, else
   // after them. But a letter alone between two coordinates, with blanks on

@@ -266,6 +266,8 @@ TEST(MayBeCoordinates, FalseOnlyWhereTheReaderRefuses) {
       {"38NEW1234567890", false},
       {"37N 412345 6178345", false},
       {"55 181", false},
+      {"55 1000", false},
+      {"37N DN 12", false},
       {"S 33 151", true},
       {"55.7539181 37,6208181", true},
   };
@@ -450,10 +452,18 @@ TEST(ReaderRegression, LettersAroundAPairTakenForOneCoordinate) {
       {"N55.75 37.62N", "error: two latitudes"},
       {"N55.75 -37.62E", "error: a sign together with a hemisphere"},
       {"N55.75 37.62 12E", "error: decimals before the last part"},
+      {"N 1 2 3 4 5 E", "error: 5 numbers without marks"},
+      {"N 55° E 37° W", "error: a hemisphere without a coordinate"},
+      // A comma parts the coordinates: one side holds one.
+      {"N55 37E, 12", "error: more than two coordinates"},
+      {"12, N 55 45 30 E", "error: a hemisphere without a coordinate"},
+      {"[lat] N55°45′ 37°37′E", "error: two coordinates where one belongs"},
   };
   for (const Example& row : rows) {
     SCOPED_TRACE(row.text);
-    EXPECT_EQ(Describe(row.text), row.result);
+    Field field;
+    const std::string text = ExampleText(row.text, field);
+    EXPECT_EQ(Describe(text, kWindow, field), row.result);
   }
 }
 
