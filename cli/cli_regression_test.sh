@@ -240,6 +240,19 @@ case "$case_name" in
     [ "$rc" -eq 0 ] && [ "$got" = $'7\t1.5\t2.5\tМост' ] || fail "list --encoding=cp1251: exit status $rc, $(printf %q "$got")"
     ;;
 
+  list_first_line_with_trailing_blank_refused)
+    # Blanks after "Version 1.1" on the first line (GPSBabel reads such a
+    # file; the datum line took them already) made it "not an OziExplorer
+    # waypoint file".
+    for first in 'OziExplorer Waypoint File Version 1.1 ' $'OziExplorer Waypoint File Version 1.0\t \t'; do
+      printf '%s\r\nWGS 84\r\nReserved 2\r\nmagellan\r\n1,1,  55.5,  37.5,0,  0, 0, 3,         0,     65535,d, 0, 0,    0,   -777, 6, 0,17,0,10.0,2,,,\r\n' "$first" > blank.wpt
+      got=$("$cli" list blank.wpt 2>&1)
+      rc=$?
+      [ "$rc" -eq 0 ] && [ "$got" = $'1\t55.5\t37.5\td' ] ||
+        fail "first line $(printf %q "$first"): exit status $rc, $(printf %q "$got")"
+    done
+    ;;
+
   *)
     echo "unknown case $case_name" >&2
     exit 1

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "grids/grids.h"
@@ -148,6 +151,40 @@ TEST(ConvertLinesInThreads, ABadLineInTheLastSliceFailsTheRun) {
   ASSERT_GE(result.output.size(), last.size());
   EXPECT_EQ(result.output.substr(result.output.size() - last.size()), last);
   EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1000);
+}
+
+// A slice whose thread cannot be started is converted by this thread: no
+// line is lost (a slip there dropped the slice, with exit status 0). Here no
+// thread can start, since each would need a stack larger than any address
+// space, as under `ulimit -s 100000000` where memory is not overcommitted.
+TEST(ConvertLinesInThreads, AThreadThatCannotStartLosesNoLine) {
+  const std::string input =
+      MixedLines({"55.75 37.62", "-33.8688 151.2093", "37U 412345 6178345", "90 0"}, 9999);
+  const CoordOptions mgrs = Coord(CoordForm::kMgrs);
+  const Result one = ConvertInput(Command::Coord, mgrs, input, {1, 1}, 1 << 20);
+  ASSERT_TRUE(one.allConverted);
+  ASSERT_EQ(std::count(one.output.begin(), one.output.end(), '\n'), 10000);
+
+  pthread_attr_t usual;
+  ASSERT_EQ(::pthread_getattr_default_np(&usual), 0);
+  pthread_attr_t huge;
+  ASSERT_EQ(::pthread_attr_init(&huge), 0);
+  ASSERT_EQ(::pthread_attr_setstacksize(&huge, std::size_t{1} << 62), 0);
+  ASSERT_EQ(::pthread_setattr_default_np(&huge), 0);
+  bool started = true;
+  try {
+    std::thread([] {}).join();
+  } catch (const std::system_error&) {
+    started = false;
+  }
+  Result many;
+  if (!started) many = ConvertInput(Command::Coord, mgrs, input, {4, 1}, 1 << 20);
+  EXPECT_EQ(::pthread_setattr_default_np(&usual), 0);
+  ::pthread_attr_destroy(&huge);
+  ::pthread_attr_destroy(&usual);
+  ASSERT_FALSE(started) << "a thread started with a stack of 4 EiB";
+  EXPECT_TRUE(many.allConverted);
+  EXPECT_EQ(many.output, one.output);
 }
 
 // Each further thread takes a stack, an allocation arena and PROJ objects of

@@ -162,7 +162,13 @@ PositionReading ReadPositionText(std::string_view text, const NumberTextSettings
         std::string("reads both as ") + SystemName(grid.system) + " and as latitude and longitude",
         text);
   }
-  if (!isGrid && !isGeographic) std::rethrow_exception(gridError ? gridError : geographicError);
+  if (!isGrid && !isGeographic) {
+    // The error of the reading the text most resembles: one whose every
+    // character and number could be latitude and longitude gets the
+    // geographic reader's ("S 33 151": minutes must be below 60, not the
+    // UPS easting), one with a grid's letters or metres the grid reader's.
+    std::rethrow_exception(gridError && !MayBeCoordinates(text) ? gridError : geographicError);
+  }
   return {grid, geographic};
 }
 

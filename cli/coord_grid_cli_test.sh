@@ -140,6 +140,18 @@ case "$case_name" in
     expect "read back" 0 "$(cat utm.txt)\n" '35.0000033086794\t115.000000945149\n35.0000005842063\t115.499998629145' coord
     ;;
 
+  grid_error_hid_the_geographic_one)
+    # A text of N or S and two numbers was tried as UPS first, and its error
+    # shown where the numbers could only be degrees ("easting beyond the UPS
+    # range"); a comma that left UTM no northing gave the geographic
+    # 'unexpected "U"'. The error is the one of the reading the text most
+    # resembles: a grid's letters or metres make it the grid's.
+    expect "degrees" 1 'N 55.75 37.62\nS 33 151\nS 55,5 37,5\n' \
+      'ERROR: decimals before the last part in "N 55.75 37.62"\nERROR: minutes must be below 60 in "S 33 151"\nERROR: decimals before the last part in "S 55,5 37,5"' coord
+    expect "grid" 1 '37U 500000,6178345\nS 2000000 3300000\nN 1200000 2000000\nY 55 37\n38NEW123\n' \
+      'ERROR: no northing: a comma between digits is a decimal comma in "37U 500000,6178345"\nERROR: northing beyond the UPS range in "S 2000000 3300000"\nERROR: easting beyond the UPS range in "N 1200000 2000000"\nERROR: easting beyond the UPS range in "Y 55 37"\nERROR: the easting and the northing need as many digits in "38NEW123"' coord
+    ;;
+
   gk_far_outside_its_zone_read)
     # Y names the zone; a point that X and Y put far outside it is no map's
     # position (these read as 66.64°N 25.81°E and 79.65°N 21.28°E before).

@@ -16,6 +16,7 @@ CoordinateError::CoordinateError(std::string_view problem, std::string_view text
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool StartsWith(std::string_view text, std::size_t i, std::string_view what) {
   return text.substr(i, what.size()) == what;
@@ -494,6 +495,9 @@ void Reader::Tokenize() {
                                           : Hemisphere::kWest;
         Push(token);
         ++i;
+        // "55.75N. 37.62E.": the dot of the letter as an abbreviation, or a
+        // full stop; not one that a digit follows ("N.55").
+        if (i < n && text_[i] == '.' && !(i + 1 < n && IsDigit(text_[i + 1]))) ++i;
         endLetter(i);
         continue;
       }
@@ -711,6 +715,25 @@ void Reader::ReadPiece(const Item* items, std::size_t n, bool oneCoordinateEach)
     }
     return;
   }
+  // "N55.75 37.62E": a letter before the first number and another after the
+  // last, none between. The numbers between are read as a text without
+  // letters is read, and where they make two coordinates, the first letter
+  // is the first's and the last the second's. Where they make one ("N 55 45
+  // 30 E"), the rules below say what is wrong.
+  if (letters == 2 && n > 3 && items[0].kind == ItemKind::kHemisphere && letter == n - 1) {
+    const std::size_t first = coordinateCount_;
+    if (allUnmarked) {
+      ByCount(items + 1, n - 2);
+    } else {
+      Sequence(items + 1, n - 2, Hemisphere::kNone, false);
+    }
+    if (coordinateCount_ == first + 2) {
+      coordinates_[first].hemisphere = items[0].hemisphere;
+      coordinates_[first + 1].hemisphere = items[letter].hemisphere;
+      return;
+    }
+    coordinateCount_ = first;
+  }
   // Letters before their coordinates when the piece starts with one, else
   // after them. But a letter alone between two coordinates, with blanks on
   // both sides ("55 E 37"), may start the second as well as end the first;
@@ -921,6 +944,33 @@ bool MayBeCoordinates(std::string_view text) {
   static constexpr const CyrillicLetter* kLetters[] = {&kEs, &kYu, &kVe, &kZe, &kSha, &kDe};
   std::size_t i = 0;
   while (i < text.size()) {
+    // The whole part of a number is degrees, minutes or seconds, none of
+    // which goes beyond 180. Digits after a "." or after a comma that
+    // follows a digit may be decimals, and are let be.
+    if (IsDigit(text[i])) {
+      const bool decimals =
+          i > 0 && (text[i - 1] == '.' || (text[i - 1] == ',' && i > 1 && IsDigit(text[i - 2])));
+      std::size_t end = i;
+      while (end < text.size() && text[end] == '0') ++end;
+      const std::size_t significant = end;
+      while (end < text.size() && IsDigit(text[end])) ++end;
+      int whole = 0;
+      for (std::size_t k = significant; k < end && k < significant + 4; ++k) {
+        whole = whole * 10 + (text[k] - '0');
+      }
+      if (!decimals && whole > 180) return false;
+      i = end;
+      continue;
+    }
+    // Two Latin letters together ("38NEW", the square of an MGRS text)
+    // are a mark on a number and a hemisphere ("55dN", "14sN"), or no
+    // coordinate text: a hemisphere letter is followed by a number, a
+    // blank or another part, never by another letter.
+    if (IsAsciiLetter(text[i]) && i + 1 < text.size() && IsAsciiLetter(text[i + 1]) &&
+        !(i > 0 && IsDigit(text[i - 1]) &&
+          std::string_view("dDmMsS").find(text[i]) != std::string_view::npos)) {
+      return false;
+    }
     std::size_t length = kAscii.find(text[i]) != std::string_view::npos ? 1 : 0;
     for (const std::size_t other :
          {BlankLength(text, i), MarkLength(text, i, kDegreeMarks),

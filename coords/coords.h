@@ -50,9 +50,12 @@ CoordinateReading ReadCoordinates(std::string_view text, const NumberTextSetting
 
 // False when the text holds a character that no coordinate text holds
 // anywhere (a letter such as the band and square letters of most UTM and
-// MGRS texts, "X", "=", a control character): ReadCoordinates would throw.
-// True says nothing. Quick, and throws nothing: for callers that try other
-// readings of a text first.
+// MGRS texts, "X", "=", a control character), two Latin letters together
+// other than a mark and a hemisphere ("38NEW", but "55dN"), or a number
+// whose whole part is beyond 180, as no degrees, minutes or seconds are (the
+// metres of a grid): ReadCoordinates would throw. True says nothing. Quick, and throws
+// nothing: for callers that try other readings of a text first, and that
+// tell by it whether the text could be meant as latitude and longitude.
 bool MayBeCoordinates(std::string_view text);
 
 // Reads exactly one coordinate that is not marked as the other axis, within
@@ -100,6 +103,15 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //    (dots and blanks optional, either case) or С Ю В З alone. S, W, ю.ш.
 //    and з.д. make the value negative. When a part of the text starts with a
 //    letter, each letter starts a coordinate; otherwise each letter ends one.
+//    A "." directly after a Latin letter is its dot or a full stop
+//    ("55.75N. 37.62E.") unless a digit follows it ("N.55" is an error).
+//    A text that starts with a letter and ends with one, and has none
+//    between ("N55.75 37.62E"), has its numbers read as they would be
+//    without letters (rule 5): where they make two coordinates, the first
+//    letter is the first's and the last the second's. Otherwise a letter in
+//    front takes every number up to the next letter: "N 55 37" is 55°37′N,
+//    and "N 55.75 37.62" is an error (decimals before the last part), not a
+//    pair.
 //    A sign together with a hemisphere is an error; so are two latitudes or
 //    two longitudes. A letter written onto the number after it ("55.75
 //    E37.62") while the coordinates end with one that has no letter may be
@@ -210,6 +222,7 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //   1,5 .5                           -> error: ambiguous comma
 //   55,75 37,62                      -> lat 55.75 lon 37.62
 //   55°45′14″,5                      -> error: ambiguous comma
+//   55°45′,37°36′                    -> lat 55.75 lon 37.6
 //   55°45′14″.5                      -> error: unexpected "."
 //   N.55                             -> error: unexpected "."
 //   55,.5                            -> error: unexpected "."
@@ -260,4 +273,9 @@ double ReadLongitude(std::string_view text, const NumberTextSettings& settings);
 //   55 N 137                         -> lat 55 lon 137
 //   55 N -37                         -> lat 55 lon -37
 //   -55 N 37                         -> error: a sign together with a hemisphere
+//   55.75 N, 37.62 E.                -> lat 55.75 lon 37.62
+//   55.75N. 37.62E.                  -> lat 55.75 lon 37.62
+//   N55.75 37.62E                    -> lat 55.75 lon 37.62
+//   N 55 37                          -> lat 55.6166666666667
+//   N 55.75 37.62                    -> error: decimals before the last part
 // END EXAMPLES

@@ -158,6 +158,7 @@ const std::vector<Example>& HeaderExamples() {
       {"1,5 .5", "error: ambiguous comma"},
       {"55,75 37,62", "lat 55.75 lon 37.62"},
       {"55°45′14″,5", "error: ambiguous comma"},
+      {"55°45′,37°36′", "lat 55.75 lon 37.6"},
       {"55°45′14″.5", "error: unexpected \".\""},
       {"N.55", "error: unexpected \".\""},
       {"55,.5", "error: unexpected \".\""},
@@ -209,6 +210,11 @@ const std::vector<Example>& HeaderExamples() {
       {"55 N 137", "lat 55 lon 137"},
       {"55 N -37", "lat 55 lon -37"},
       {"-55 N 37", "error: a sign together with a hemisphere"},
+      {"55.75 N, 37.62 E.", "lat 55.75 lon 37.62"},
+      {"55.75N. 37.62E.", "lat 55.75 lon 37.62"},
+      {"N55.75 37.62E", "lat 55.75 lon 37.62"},
+      {"N 55 37", "lat 55.6166666666667"},
+      {"N 55.75 37.62", "error: decimals before the last part"},
   };
   return examples;
 }
@@ -229,7 +235,8 @@ TEST(WorkedExamples, HeaderListsExactlyTheTestedExamples) {
 }
 
 // MayBeCoordinates is false only for a text that ReadCoordinates refuses:
-// never for one that reads, and for the grid texts that coord tries first.
+// never for one that reads, and for the grid texts that coord tries first
+// and the numbers that only grids have.
 TEST(MayBeCoordinates, FalseOnlyWhereTheReaderRefuses) {
   for (const Example& e : HeaderExamples()) {
     Field field;
@@ -249,9 +256,20 @@ TEST(MayBeCoordinates, FalseOnlyWhereTheReaderRefuses) {
       {"\xD0\xA5 6 182 350, \xD0\xA3 7 412 640", false},  // Х ... У ...
       {"55.5 37.5\x01", false},
       {"55.5 37.5\xFF", false},
-      {"55.5 \xD1\x88", true},    // ш alone is refused, but belongs to с. ш.
-      {"38NEW1234567890", true},  // an MGRS text of hemisphere letters only
-      {"37N 412345 6178345", true},
+      {"55.5 \xD1\x88", true},  // ш alone is refused, but belongs to с. ш.
+      // Latin letters together: a mark and a hemisphere, or none.
+      {"55d45m14sN", true},
+      {"38NEW11", false},  // an MGRS text of hemisphere letters only
+      {"12Nn", false},
+      // Numbers: no degrees, minutes or seconds are beyond 180 (but their
+      // decimals may be any digits).
+      {"38NEW1234567890", false},
+      {"37N 412345 6178345", false},
+      {"55 181", false},
+      {"55 1000", false},
+      {"37N DN 12", false},
+      {"S 33 151", true},
+      {"55.7539181 37,6208181", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -386,10 +404,66 @@ TEST(Errors, EachProblemIsNamed) {
       {"59.999999′", "error: a coordinate that does not start with degrees"},
       {"0°59.9999999′", "0.99999999833333"},
       {"0°60′", "error: minutes must be below 60"},
+      {"0012.5 37.5", "error: a number that may be packed degrees and minutes"},
   };
   for (const Example& row : rows) {
     SCOPED_TRACE(row.text);
     EXPECT_EQ(Describe(row.text), row.result);
+  }
+}
+
+// A full stop after a Latin hemisphere letter, at the end of a sentence or
+// after the letter as an abbreviation ("55.75N. 37.62E."), was "unexpected",
+// though one after a number and the dots of "с.ш." are taken. A "." that a
+// digit follows is still no part of the letter. (The texts refused are
+// worked examples of coords.h; these are the other forms.)
+TEST(ReaderRegression, FullStopAfterAHemisphereLetterRefused) {
+  const Example rows[] = {
+      {"55,75 n. 37,62 e.", "lat 55.75 lon 37.62"},
+      {"N. 55°45′ W. 37°37′", "lat 55.75 lon -37.6166666666667"},
+      {"33.5 S.", "lat -33.5"},
+      {"55 N. 37", "error: a hemisphere that may belong to either coordinate"},
+      {"N.55", "error: unexpected \".\""},
+      {"55N.37E", "error: unexpected \".\""},
+      {"55N..", "error: unexpected \".\""},
+  };
+  for (const Example& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(Describe(row.text), row.result);
+  }
+}
+
+// "N55.75 37.62E" said "decimals before the last part": a letter before the
+// first number and another after the last, with none between, were both
+// taken for the first coordinate's. The numbers between make two
+// coordinates, as they would without letters; where they make one, or
+// cannot be told apart, it stays an error. (The text refused, and "N 55.75
+// 37.62", which stays an error, are worked examples of coords.h.)
+TEST(ReaderRegression, LettersAroundAPairTakenForOneCoordinate) {
+  const Example rows[] = {
+      {"S 33.8688 151.2093 E", "lat -33.8688 lon 151.2093"},
+      {"E37.62 55.75N", "lat 55.75 lon 37.62"},
+      {"N55,75 37,62W", "lat 55.75 lon -37.62"},
+      {"с.ш. 55 45 37 37 в.д.", "lat 55.75 lon 37.6166666666667"},
+      {"N 55 45 14 37 37 15 E", "lat 55.7538888888889 lon 37.6208333333333"},
+      {"N55°45′ 37°37′E", "lat 55.75 lon 37.6166666666667"},
+      {"N 55 45 30 E", "error: a hemisphere without a coordinate"},
+      {"N 55.75 E", "error: a hemisphere without a coordinate"},
+      {"N55.75 37.62N", "error: two latitudes"},
+      {"N55.75 -37.62E", "error: a sign together with a hemisphere"},
+      {"N55.75 37.62 12E", "error: decimals before the last part"},
+      {"N 1 2 3 4 5 E", "error: 5 numbers without marks"},
+      {"N 55° E 37° W", "error: a hemisphere without a coordinate"},
+      // A comma parts the coordinates: one side holds one.
+      {"N55 37E, 12", "error: more than two coordinates"},
+      {"12, N 55 45 30 E", "error: a hemisphere without a coordinate"},
+      {"[lat] N55°45′ 37°37′E", "error: two coordinates where one belongs"},
+  };
+  for (const Example& row : rows) {
+    SCOPED_TRACE(row.text);
+    Field field;
+    const std::string text = ExampleText(row.text, field);
+    EXPECT_EQ(Describe(text, kWindow, field), row.result);
   }
 }
 

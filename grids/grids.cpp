@@ -190,6 +190,11 @@ GridReading ReadUtm(std::string_view s, std::size_t i, int zone, char letter) {
   if (next < s.size() && s[next] == ',') {
     next = SkipBlanks(s, next + 1);
   } else if (next == end) {
+    // "37U 500000,6178345": a comma between two digits is a decimal comma,
+    // and leaves no northing.
+    if (end == s.size() && s.substr(i, end - i).find(',') != std::string_view::npos) {
+      throw GridError("no northing: a comma between digits is a decimal comma", s);
+    }
     return {};
   }
   end = ReadNumber(s, next, false, utm.northing, s);

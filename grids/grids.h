@@ -162,7 +162,8 @@ class Sk42 {
 // 2. UTM: a zone of 1 or 2 digits (1 to 60) with a letter directly after it,
 //    then the easting and the northing in metres, separated by blanks or by
 //    a comma. A number is digits with an optional decimal part after "." or
-//    after a "," between two digits.
+//    after a "," between two digits (so a comma between the easting and the
+//    northing needs a blank after it).
 //    The letter is a latitude band C to X (without I and O) or a hemisphere,
 //    N or S. N is the northern hemisphere (band N lies in it). A band letter
 //    other than N and S is checked: the point must lie in its band or within
@@ -224,6 +225,7 @@ class Sk42 {
 //   37u 412345.5 6178345.25      -> utm 37 north 412345.5 6178345.25
 //   37N 412345, 6178345          -> utm 37 north 412345 6178345
 //   37U 412345,5 6178345         -> utm 37 north 412345.5 6178345
+//   37U 500000,6178345           -> error: no northing: a comma between digits is a decimal comma
 //   37S 412345 6178345           -> utm 37 south 412345 6178345
 //   37F 412345 4178345           -> utm 37 south 412345 4178345
 //   37N 412345 3678345           -> utm 37 north 412345 3678345
@@ -262,6 +264,8 @@ class Sk42 {
 //   55 45 30                     -> none
 //   37 412345 6178345            -> none
 //   55N 37S                      -> none
+//   55N 37.5                     -> none
+//   55N 37,5E                    -> none
 //   utm/0 55.75 37.62            -> 37U 413381 6179118
 //   utm/2 -55.75 37.62           -> 37F 413380.72 3820881.85
 //   utm/0 56 3.5                 -> 32V 157175 6219738

@@ -161,6 +161,11 @@ TEST(WaypointShift, TextsThatCannotBeShiftedAreReportedAndKept) {
       // Control bytes around the number were dropped, as if blanks: GPSBabel
       // reads "\001" "55.5" and "55.5\0" as 0 (\001 is one byte, 0x01).
       {"\00155.5", "37", "latitude \"\00155.5\" is not a number"},
+      {"\x1f"
+       "55.753930",
+       "37",
+       "latitude \"\x1f"
+       "55.753930\" is not a number"},  // 0x1F, the last C0 control byte
       {"55.5\0"s, "37", "latitude \"55.5\0\" is not a number"s},
       {"55", "37\v", "longitude \"37\v\" is not a number"},
       {"91", "37", "latitude beyond 90 degrees in \"91\""},

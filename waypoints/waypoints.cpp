@@ -146,6 +146,9 @@ std::optional<std::string> ReadWaypointLine(std::string_view line, WaypointEntry
 }
 
 bool IsWaypointFileFirstLine(std::string_view line) {
+  // A hand-edited file gains blanks at the ends of its lines, as the datum
+  // line does.
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
   return line == "OziExplorer Waypoint File Version 1.1" ||
          line == "OziExplorer Waypoint File Version 1.0";
 }

@@ -53,7 +53,7 @@ std::optional<std::string> WaypointEntryProblem(const WaypointEntry& entry);
 std::optional<std::string> ReadWaypointLine(std::string_view line, WaypointEntry& entry);
 
 // Whether a line is the first line of an OziExplorer waypoint file of version
-// 1.0 or 1.1.
+// 1.0 or 1.1; blanks or tabs after it do not count.
 bool IsWaypointFileFirstLine(std::string_view line);
 
 // The save dialog's name rule: a path whose last component (what follows the
