@@ -48,11 +48,11 @@ ProjLibrary::ProjLibrary(std::string_view name) {
   VISTOPA_TAKE(proj_context_create);
   VISTOPA_TAKE(proj_context_destroy);
   VISTOPA_TAKE(proj_log_level);
+  VISTOPA_TAKE(proj_log_func);
   VISTOPA_TAKE(proj_context_set_enable_network);
+  VISTOPA_TAKE(proj_context_set_search_paths);
   VISTOPA_TAKE(proj_create);
-  VISTOPA_TAKE(proj_create_from_database);
-  VISTOPA_TAKE(proj_create_crs_to_crs);
-  VISTOPA_TAKE(proj_as_proj_string);
+  VISTOPA_TAKE(proj_context_errno);
   VISTOPA_TAKE(proj_destroy);
   VISTOPA_TAKE(proj_trans);
   VISTOPA_TAKE(proj_errno);
