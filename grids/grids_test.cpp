@@ -490,36 +490,43 @@ std::vector<std::string> OpenFilesNamed(std::string_view name) {
   return found;
 }
 
+// What ReadsNoProjDatabase runs in a process of its own: 0, or a message
+// on stderr and 1.
+int ProjDatabaseUse() {
+  {
+    Sk42 sk42;
+    for (const GeoPoint p : {GeoPoint{55.75, 37.62}, GeoPoint{64.5, -173}}) {
+      const GkPoint gk = sk42.ToGk(sk42.FromWgs84(p));
+      if (Metres(sk42.ToWgs84(sk42.FromGk(gk)), p) > 1e-3) {
+        std::fputs("a wrong conversion\n", stderr);
+        return 1;
+      }
+    }
+    if (!OpenFilesNamed("/proj.db").empty()) {
+      std::fputs("Sk42 opened proj.db\n", stderr);
+      return 1;
+    }
+  }
+  PJ_CONTEXT* reader = proj_context_create();
+  PJ* fromDatabase = proj_create_from_database(reader, "EPSG", "5044",
+                                               PJ_CATEGORY_COORDINATE_OPERATION, 0, nullptr);
+  const bool seen = fromDatabase != nullptr && !OpenFilesNamed("/proj.db").empty();
+  proj_destroy(fromDatabase);
+  proj_context_destroy(reader);
+  if (!seen) {
+    std::fputs("a context that reads proj.db is not seen\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
 // Sk42 reads no PROJ database: its context holds none open once every kind
 // of conversion is made, where a context that read the database keeps it
 // open (which shows that the look can see it). In a process of its own, where
-// no other test has opened the database yet.
+// no other test has opened the database yet; and PROJ says nothing on stderr.
 TEST(GridsDatum, ReadsNoProjDatabase) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        Sk42 sk42;
-        for (const GeoPoint p : {GeoPoint{55.75, 37.62}, GeoPoint{64.5, -173}}) {
-          const GkPoint gk = sk42.ToGk(sk42.FromWgs84(p));
-          if (Metres(sk42.ToWgs84(sk42.FromGk(gk)), p) > 1e-3) {
-            std::fputs("a wrong conversion\n", stderr);
-            std::exit(1);
-          }
-        }
-        if (!OpenFilesNamed("/proj.db").empty()) {
-          std::fputs("Sk42 opened proj.db\n", stderr);
-          std::exit(1);
-        }
-        PJ_CONTEXT* reader = proj_context_create();
-        PJ* fromDatabase = proj_create_from_database(reader, "EPSG", "5044",
-                                                     PJ_CATEGORY_COORDINATE_OPERATION, 0, nullptr);
-        if (fromDatabase == nullptr || OpenFilesNamed("/proj.db").empty()) {
-          std::fputs("a context that reads proj.db is not seen\n", stderr);
-          std::exit(1);
-        }
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "^$");
+  EXPECT_EXIT(std::exit(ProjDatabaseUse()), ::testing::ExitedWithCode(0), "^$");
 }
 
 TEST(GridsDatum, AgreesWithGeocentricHelmertInTheCoordinateFrameConvention) {
