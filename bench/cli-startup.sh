@@ -9,7 +9,10 @@
 # few warm-up runs), so that a busy moment of the machine falls on both
 # alike; printed are both medians and their ratio. Targets: coord within
 # 1.20 x GeoConvert, the SK-42 calls no slower than cs2cs (1.00 x).
-# Also lists the shared libraries that the plain call loads.
+# Also lists the shared libraries that the plain call loads. Run it under
+# each environment users have (LANG=C.UTF-8, a regional locale such as
+# de_DE.UTF-8, LC_ALL=C): the locale files that a call loads are part of its
+# start.
 #
 #   bench/cli-startup.sh [PATH-TO-vistopa-cli]    (default build/default/cli/vistopa-cli)
 #

@@ -30,9 +30,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded by Qt at run time, so no library names it: the X11 platform plugin,
 # without which the window does not open. (libGeographicLib comes from
-# dpkg-shlibdeps; PROJ's EPSG database, proj-data, which vistopa-cli coord
-# reads at run time, is named here too, although libproj depends on it
-# already.)
+# dpkg-shlibdeps; PROJ's EPSG database, proj-data, is named here too,
+# although libproj depends on it already and vistopa-cli, which holds the
+# SK-42 definitions it needs, no longer reads it.)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, proj-data")
 # PROJ is loaded by vistopa-cli when it first converts SK-42, not linked
 # (grids/proj_library.h), so dpkg-shlibdeps does not see it: the package that

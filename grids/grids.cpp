@@ -561,8 +561,18 @@ PJ_CONTEXT* Sk42::Context() {
     ProjLibrary& proj = Proj();
     context_ = proj.proj_context_create();
     if (context_ == nullptr) throw GridError("PROJ could not start");
-    proj.proj_log_level(context_, PJ_LOG_NONE);
     proj.proj_context_set_enable_network(context_, 0);
+    // PROJ reports through our errors, never on stderr: a logger that drops
+    // every message, as the log level alone does not hold (PROJ sets it
+    // again as it reads its settings and makes objects).
+    proj.proj_log_func(context_, nullptr, [](void*, int, const char*) {});
+    proj.proj_log_level(context_, PJ_LOG_NONE);
+    // No resource files either: the definitions below need none (no grid,
+    // no database), and PROJ would otherwise open and read its database,
+    // proj.db, for each object it makes. A search path where no file can
+    // be finds none, whatever PROJ_DATA says.
+    const char* const nowhere[] = {"/dev/null"};
+    proj.proj_context_set_search_paths(context_, 1, nowhere);
   }
   return context_;
 }
@@ -576,92 +586,53 @@ Sk42::~Sk42() {
   if (context_ != nullptr) proj_->proj_context_destroy(context_);
 }
 
-PJ* Sk42::Shift() {
-  if (shift_ == nullptr) {
-    PJ_CONTEXT* const context = Context();  // loads PROJ
-    ProjLibrary& proj = *proj_;
-    // EPSG:5044 by its code, never an operation chosen by area.
-    PJ* named = proj.proj_create_from_database(context, "EPSG", "5044",
-                                               PJ_CATEGORY_COORDINATE_OPERATION, 0, nullptr);
-    if (named == nullptr) {
-      throw GridError("PROJ has no EPSG:5044 (Pulkovo 1942 to WGS 84); is proj-data installed?");
-    }
-    // Its definition is degrees in latitude, longitude order around the
-    // steps that do the work, which take radians, longitude first. Those
-    // steps alone, with the degrees and the order handled here, give the
-    // same result with less work per point.
-    constexpr std::string_view kDegreesIn =
-        "+proj=pipeline +step +proj=axisswap +order=2,1 "
-        "+step +proj=unitconvert +xy_in=deg +xy_out=rad ";
-    constexpr std::string_view kDegreesOut =
-        " +step +proj=unitconvert +xy_in=rad +xy_out=deg +step +proj=axisswap +order=2,1";
-    const char* definition = proj.proj_as_proj_string(context, named, PJ_PROJ_5, nullptr);
-    const std::string_view steps = definition != nullptr ? definition : "";
-    if (steps.size() > kDegreesIn.size() + kDegreesOut.size() && steps.starts_with(kDegreesIn) &&
-        steps.ends_with(kDegreesOut)) {
-      std::string_view work =
-          steps.substr(kDegreesIn.size(), steps.size() - kDegreesIn.size() - kDegreesOut.size());
-      // The steps that keep the height aside and put it back change no
-      // latitude or longitude, and no height is read: they go too.
-      constexpr std::string_view kPush = "+step +proj=push +v_3 ";
-      constexpr std::string_view kPop = " +step +proj=pop +v_3";
-      if (work.size() > kPush.size() + kPop.size() && work.starts_with(kPush) &&
-          work.ends_with(kPop)) {
-        work = work.substr(kPush.size(), work.size() - kPush.size() - kPop.size());
-      }
-      const std::string inner = "+proj=pipeline " + std::string(work);
-      shift_ = proj.proj_create(context, inner.c_str());
-    }
-    if (shift_ != nullptr) {
-      shiftInRadians_ = true;
-      proj.proj_destroy(named);
-    } else {
-      shift_ = named;
-    }
+// The operations are PROJ definitions held here rather than read from PROJ's
+// database at each start: that read (of proj.db) is most of the work of a
+// call that converts one position. Each is what the database gives for its
+// EPSG code, less the steps around it that take and give degrees in
+// latitude, longitude order: the steps below work on radians, longitude
+// (easting) first, and the conversion of degrees and the order are handled
+// here, which gives the same result with less work per point.
+
+std::string_view Sk42ShiftDefinition() {
+  // EPSG:5044 ("Pulkovo 1942 to WGS 84 (20)"), also without the steps that
+  // keep the height aside and put it back: they change no latitude or
+  // longitude, and no height is read.
+  return "+proj=pipeline +step +proj=cart +ellps=krass "
+         "+step +proj=helmert +x=23.57 +y=-140.95 +z=-79.8 +rx=0 +ry=-0.35 +rz=-0.79 +s=-0.22 "
+         "+convention=coordinate_frame +step +inv +proj=cart +ellps=WGS84";
+}
+
+std::string GkZoneDefinition(int zone) {
+  if (zone < kGkFirstZone || zone > kGkLastZone) throw GridError("no such Gauss-Krüger zone");
+  // EPSG:28400 + zone from EPSG:4284: the zone's projection, its central
+  // meridian written from -180 to 180 as the database writes it.
+  const int meridian = zone * 6 - 3;
+  return "+proj=tmerc +lat_0=0 +lon_0=" +
+         std::to_string(meridian > 180 ? meridian - 360 : meridian) +
+         " +k=1 +x_0=" + std::to_string(zone) + "500000 +y_0=0 +ellps=krass";
+}
+
+PJ* Sk42::Create(const std::string& definition) {
+  PJ_CONTEXT* const context = Context();  // loads PROJ
+  PJ* const pj = proj_->proj_create(context, definition.c_str());
+  if (pj == nullptr) {
+    const int error = proj_->proj_context_errno(context);
+    const char* what = error != 0 ? proj_->proj_errno_string(error) : nullptr;
+    throw GridError("PROJ cannot make " + definition + " (" +
+                    (what != nullptr ? what : "no reason given") + ")");
   }
+  return pj;
+}
+
+PJ* Sk42::Shift() {
+  if (shift_ == nullptr) shift_ = Create(std::string(Sk42ShiftDefinition()));
   return shift_;
 }
 
 PJ* Sk42::Zone(int zone) {
   PJ*& pj = zones_.at(static_cast<std::size_t>(zone));
-  if (pj == nullptr) {
-    PJ_CONTEXT* const context = Context();  // loads PROJ
-    ProjLibrary& proj = *proj_;
-    // From Pulkovo 1942 (EPSG:4284) to its zone: the same datum, so the one
-    // operation is the zone's projection.
-    const std::string target =
-        "EPSG:284" + std::string(zone < 10 ? "0" : "") + std::to_string(zone);
-    PJ* const operation =
-        proj.proj_create_crs_to_crs(context, "EPSG:4284", target.c_str(), nullptr);
-    if (operation == nullptr) {
-      throw GridError("PROJ has no " + target + "; is proj-data installed?");
-    }
-    // As for the shift: its definition is the projection step between
-    // degrees in latitude, longitude order and metres in northing, easting
-    // order. The projection alone, on radians with the order handled here,
-    // gives the same result with less work per point.
-    constexpr std::string_view kDegreesIn =
-        "+proj=pipeline +step +proj=axisswap +order=2,1 "
-        "+step +proj=unitconvert +xy_in=deg +xy_out=rad +step +proj=tmerc ";
-    constexpr std::string_view kOrderOut = " +step +proj=axisswap +order=2,1";
-    const char* definition = proj.proj_as_proj_string(context, operation, PJ_PROJ_5, nullptr);
-    const std::string_view steps = definition != nullptr ? definition : "";
-    if (steps.size() > kDegreesIn.size() + kOrderOut.size() && steps.starts_with(kDegreesIn) &&
-        steps.ends_with(kOrderOut) &&
-        steps.find("+step", kDegreesIn.size()) == steps.size() - kOrderOut.size() + 1) {
-      const std::string projection =
-          "+proj=tmerc " +
-          std::string(
-              steps.substr(kDegreesIn.size(), steps.size() - kDegreesIn.size() - kOrderOut.size()));
-      pj = proj.proj_create(context, projection.c_str());
-    }
-    if (pj != nullptr) {
-      zoneInRadians_.at(static_cast<std::size_t>(zone)) = true;
-      proj.proj_destroy(operation);
-    } else {
-      pj = operation;
-    }
-  }
+  if (pj == nullptr) pj = Create(GkZoneDefinition(zone));
   return pj;
 }
 
@@ -695,10 +666,6 @@ GeoPoint Sk42::ShiftPoint(GeoPoint p, int direction) {
   CheckLatLon(p);
   PJ* shift = Shift();
   const auto pjDirection = static_cast<PJ_DIRECTION>(direction);
-  if (!shiftInRadians_) {
-    const PJ_COORD c = Transform(*proj_, shift, pjDirection, p.latitude, p.longitude);
-    return {c.v[0], c.v[1]};
-  }
   const PJ_COORD c = Transform(*proj_, shift, pjDirection, p.longitude * kRadiansPerDegree,
                                p.latitude * kRadiansPerDegree);
   return {c.v[1] / kRadiansPerDegree, c.v[0] / kRadiansPerDegree};
@@ -729,10 +696,6 @@ GkPoint Sk42::ToGk(GeoPoint sk42, int zone) {
     throw GridError("outside the Gauss-Krüger zones 4 to 32 (18°E to 168°W)");
   }
   PJ* const pj = Zone(zone);
-  if (!zoneInRadians_[static_cast<std::size_t>(zone)]) {
-    const PJ_COORD c = Transform(*proj_, pj, PJ_FWD, sk42.latitude, sk42.longitude);
-    return {c.v[0], c.v[1]};
-  }
   const PJ_COORD c = Transform(*proj_, pj, PJ_FWD, sk42.longitude * kRadiansPerDegree,
                                sk42.latitude * kRadiansPerDegree);
   return {c.v[1], c.v[0]};
@@ -742,14 +705,8 @@ GeoPoint Sk42::FromGk(const GkPoint& gk) {
   const double zone = std::floor(gk.y / 1e6);
   if (!(zone >= kGkFirstZone && zone <= kGkLastZone)) throw GridError("no such Gauss-Krüger zone");
   PJ* const pj = Zone(static_cast<int>(zone));
-  GeoPoint point;
-  if (!zoneInRadians_[static_cast<std::size_t>(zone)]) {
-    const PJ_COORD c = Transform(*proj_, pj, PJ_INV, gk.x, gk.y);
-    point = {c.v[0], c.v[1]};
-  } else {
-    const PJ_COORD c = Transform(*proj_, pj, PJ_INV, gk.y, gk.x);
-    point = {c.v[1] / kRadiansPerDegree, c.v[0] / kRadiansPerDegree};
-  }
+  const PJ_COORD c = Transform(*proj_, pj, PJ_INV, gk.y, gk.x);
+  const GeoPoint point{c.v[1] / kRadiansPerDegree, c.v[0] / kRadiansPerDegree};
   // Maps show a neighbouring zone's grid up to 2° beyond a zone's edge; a
   // point farther out is no position written in that zone (X and Y swapped,
   // or a wrong zone), however far the projection reaches.

@@ -95,6 +95,16 @@ std::string MgrsTextInZone(const UtmPoint& utm, int digitPairs);
 
 class ProjLibrary;
 
+// The PROJ definitions that Sk42 converts with, held in the program so that a
+// call reads no database: EPSG:5044's steps, and the projection of the
+// Gauss-Krüger zone 4 to 32 (EPSG:28404 to 28432; GkZoneDefinition throws
+// GridError for any other zone). Each takes and gives radians (metres for a
+// projection), longitude or easting first: exactly the steps between the
+// degree and axis-order steps of what PROJ's database gives for the EPSG
+// code (the height kept aside and put back, around the shift, left out).
+std::string_view Sk42ShiftDefinition();
+std::string GkZoneDefinition(int zone);
+
 // How an Sk42 finds PROJ.
 struct Sk42Options {
   // The PROJ library, as the dynamic linker takes it: a file name looked for
@@ -140,13 +150,12 @@ class Sk42 {
   std::unique_ptr<ProjLibrary> proj_;  // loaded at the first conversion
   std::string projError_;              // why it could not be, once tried
   pj_ctx* context_ = nullptr;
-  PJconsts* shift_ = nullptr;
-  bool shiftInRadians_ = false;           // shift_ is EPSG:5044's steps on radians, longitude first
-  std::array<PJconsts*, 33> zones_{};     // by zone number; 4 to 32 are used
-  std::array<bool, 33> zoneInRadians_{};  // the zone is its projection step alone, on radians
+  PJconsts* shift_ = nullptr;          // Sk42ShiftDefinition()
+  std::array<PJconsts*, 33> zones_{};  // GkZoneDefinition(zone), by zone number; 4 to 32 are used
 
   ProjLibrary& Proj();
   pj_ctx* Context();
+  PJconsts* Create(const std::string& definition);
   PJconsts* Shift();
   GeoPoint ShiftPoint(GeoPoint p, int direction);  // PJ_FWD or PJ_INV
   PJconsts* Zone(int zone);

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -444,6 +445,91 @@ TEST(GridsDatum, Epsg5044IsTheOperationWithItsParameters) {
   proj_destroy(written);
   proj_destroy(fromDatabase);
   proj_context_destroy(context);
+}
+
+// The definitions Sk42 holds are exactly what PROJ's database gives for
+// EPSG:5044 and for each zone's EPSG:28404 to 28432 from EPSG:4284, within
+// the degree and axis-order steps (and, for the shift, the height kept
+// aside): a database that changed them, or a slip in one, shows here.
+TEST(GridsDatum, HeldDefinitionsAreTheDatabasesForTheirCodes) {
+  constexpr std::string_view kDegreesIn =
+      "+proj=pipeline +step +proj=axisswap +order=2,1 "
+      "+step +proj=unitconvert +xy_in=deg +xy_out=rad +step ";
+  PJ_CONTEXT* context = proj_context_create();
+  proj_context_set_enable_network(context, 0);
+  PJ* shift = proj_create_from_database(context, "EPSG", "5044", PJ_CATEGORY_COORDINATE_OPERATION,
+                                        0, nullptr);
+  ASSERT_NE(shift, nullptr);
+  const std::string_view held = Sk42ShiftDefinition();
+  constexpr std::string_view kPipeline = "+proj=pipeline ";
+  ASSERT_TRUE(held.starts_with(kPipeline)) << held;
+  EXPECT_EQ(proj_as_proj_string(context, shift, PJ_PROJ_5, nullptr),
+            std::string(kDegreesIn) + "+proj=push +v_3 " +
+                std::string(held.substr(kPipeline.size())) +
+                " +step +proj=pop +v_3 +step +proj=unitconvert +xy_in=rad +xy_out=deg "
+                "+step +proj=axisswap +order=2,1");
+  proj_destroy(shift);
+  for (int zone = 4; zone <= 32; ++zone) {
+    const std::string code = "EPSG:284" + std::string(zone < 10 ? "0" : "") + std::to_string(zone);
+    PJ* projection = proj_create_crs_to_crs(context, "EPSG:4284", code.c_str(), nullptr);
+    ASSERT_NE(projection, nullptr) << code;
+    EXPECT_EQ(proj_as_proj_string(context, projection, PJ_PROJ_5, nullptr),
+              std::string(kDegreesIn) + GkZoneDefinition(zone) + " +step +proj=axisswap +order=2,1")
+        << code;
+    proj_destroy(projection);
+  }
+  proj_context_destroy(context);
+  for (const int outside : {0, 3, 33, -7}) EXPECT_THROW(GkZoneDefinition(outside), GridError);
+}
+
+// The files this process holds open whose name ends in the given one.
+std::vector<std::string> OpenFilesNamed(std::string_view name) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.ends_with(name)) found.push_back(target);
+  }
+  return found;
+}
+
+// What ReadsNoProjDatabase runs in a process of its own: 0, or a message
+// on stderr and 1.
+int ProjDatabaseUse() {
+  {
+    Sk42 sk42;
+    for (const GeoPoint p : {GeoPoint{55.75, 37.62}, GeoPoint{64.5, -173}}) {
+      const GkPoint gk = sk42.ToGk(sk42.FromWgs84(p));
+      if (Metres(sk42.ToWgs84(sk42.FromGk(gk)), p) > 1e-3) {
+        std::fputs("a wrong conversion\n", stderr);
+        return 1;
+      }
+    }
+    if (!OpenFilesNamed("/proj.db").empty()) {
+      std::fputs("Sk42 opened proj.db\n", stderr);
+      return 1;
+    }
+  }
+  PJ_CONTEXT* reader = proj_context_create();
+  PJ* fromDatabase = proj_create_from_database(reader, "EPSG", "5044",
+                                               PJ_CATEGORY_COORDINATE_OPERATION, 0, nullptr);
+  const bool seen = fromDatabase != nullptr && !OpenFilesNamed("/proj.db").empty();
+  proj_destroy(fromDatabase);
+  proj_context_destroy(reader);
+  if (!seen) {
+    std::fputs("a context that reads proj.db is not seen\n", stderr);
+    return 1;
+  }
+  return 0;
+}
+
+// Sk42 reads no PROJ database: its context holds none open once every kind
+// of conversion is made, where a context that read the database keeps it
+// open (which shows that the look can see it). In a process of its own, where
+// no other test has opened the database yet; and PROJ says nothing on stderr.
+TEST(GridsDatum, ReadsNoProjDatabase) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(ProjDatabaseUse()), ::testing::ExitedWithCode(0), "^$");
 }
 
 TEST(GridsDatum, AgreesWithGeocentricHelmertInTheCoordinateFrameConvention) {

@@ -25,10 +25,14 @@ std::string Needs(std::string_view name) {
 
 ProjLibrary::ProjLibrary(std::string_view name) {
   const std::string file(name);
-  // Every symbol bound now, so that a broken library fails here, with a
-  // message, and never in the middle of a conversion. Never unloaded: see
-  // the destructor.
-  handle_ = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  // Every function we call is taken below, so that a library that lacks
+  // one fails here, with a message, and never in the middle of a
+  // conversion. The libraries PROJ itself needs are bound as they would be
+  // in a program linked with PROJ, a function at its first call
+  // (RTLD_LAZY): binding all of theirs at once (network, TLS, TIFF, never
+  // called here) was an eighth of the instructions of a call that converts
+  // one SK-42 position. Never unloaded: see the destructor.
+  handle_ = ::dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
   if (handle_ == nullptr) {
     const char* why = ::dlerror();
     throw GridError(Needs(name) + ", which could not be loaded (" +
@@ -48,11 +52,11 @@ ProjLibrary::ProjLibrary(std::string_view name) {
   VISTOPA_TAKE(proj_context_create);
   VISTOPA_TAKE(proj_context_destroy);
   VISTOPA_TAKE(proj_log_level);
+  VISTOPA_TAKE(proj_log_func);
   VISTOPA_TAKE(proj_context_set_enable_network);
+  VISTOPA_TAKE(proj_context_set_search_paths);
   VISTOPA_TAKE(proj_create);
-  VISTOPA_TAKE(proj_create_from_database);
-  VISTOPA_TAKE(proj_create_crs_to_crs);
-  VISTOPA_TAKE(proj_as_proj_string);
+  VISTOPA_TAKE(proj_context_errno);
   VISTOPA_TAKE(proj_destroy);
   VISTOPA_TAKE(proj_trans);
   VISTOPA_TAKE(proj_errno);

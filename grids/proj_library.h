@@ -31,11 +31,11 @@ class ProjLibrary {
   decltype(&::proj_context_create) proj_context_create = nullptr;
   decltype(&::proj_context_destroy) proj_context_destroy = nullptr;
   decltype(&::proj_log_level) proj_log_level = nullptr;
+  decltype(&::proj_log_func) proj_log_func = nullptr;
   decltype(&::proj_context_set_enable_network) proj_context_set_enable_network = nullptr;
+  decltype(&::proj_context_set_search_paths) proj_context_set_search_paths = nullptr;
   decltype(&::proj_create) proj_create = nullptr;
-  decltype(&::proj_create_from_database) proj_create_from_database = nullptr;
-  decltype(&::proj_create_crs_to_crs) proj_create_crs_to_crs = nullptr;
-  decltype(&::proj_as_proj_string) proj_as_proj_string = nullptr;
+  decltype(&::proj_context_errno) proj_context_errno = nullptr;
   decltype(&::proj_destroy) proj_destroy = nullptr;
   decltype(&::proj_trans) proj_trans = nullptr;
   decltype(&::proj_errno) proj_errno = nullptr;

@@ -453,10 +453,11 @@ char* Copy(std::string_view what, char* out) {
 
 NumberTextSettings NumberTextSettingsFromLocale() {
   NumberTextSettings settings;
-  locale_t locale = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) {
-    locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  }
+  // The numeric category alone: it holds both symbols, and loading the
+  // others (character classes, collation, messages ...) is most of the cost
+  // of a short call. A numeric locale that cannot be loaded gives the
+  // fallbacks, whatever the other categories name.
+  const locale_t locale = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
   if (locale == static_cast<locale_t>(nullptr)) return settings;
   const char* decimal = nl_langinfo_l(RADIXCHAR, locale);
   const char* thousand = nl_langinfo_l(THOUSEP, locale);

@@ -23,8 +23,9 @@ struct NumberTextSettings {
   char thousandSeparator = ',';
 };
 
-// The settings of the process's locale (LANG, LC_ALL, LC_NUMERIC), first byte
-// of each symbol, with "." and "," when the locale gives none. Leaves the
+// The settings of the process's numeric locale (LC_ALL, else LC_NUMERIC,
+// else LANG), first byte of each symbol, with "." and "," when it gives none
+// or cannot be loaded; the other categories play no part. Leaves the
 // process's global locale untouched.
 NumberTextSettings NumberTextSettingsFromLocale();
 

@@ -751,26 +751,50 @@ TEST(TextToNumber, AgreesWithThePlainStepsOnManyTexts) {
 // ---------------------------------------------------------------------------
 // Settings from the locale
 
-// Sets LC_ALL for one test and puts the old value back.
-class ScopedLcAll {
+// Sets (or, given nullptr, unsets) one environment variable for one test
+// and puts the old value back.
+class ScopedEnv {
  public:
-  explicit ScopedLcAll(const char* value) {
-    if (const char* old = std::getenv("LC_ALL")) saved_ = old;
-    setenv("LC_ALL", value, 1);
-  }
-  ~ScopedLcAll() {
-    if (saved_) {
-      setenv("LC_ALL", saved_->c_str(), 1);
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
     } else {
-      unsetenv("LC_ALL");
+      unsetenv(name);
     }
   }
-  ScopedLcAll(const ScopedLcAll&) = delete;
-  ScopedLcAll& operator=(const ScopedLcAll&) = delete;
+  ~ScopedEnv() {
+    if (saved_) {
+      setenv(name_.c_str(), saved_->c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
 
  private:
+  std::string name_;
   std::optional<std::string> saved_;
 };
+
+class ScopedLcAll : public ScopedEnv {
+ public:
+  explicit ScopedLcAll(const char* value) : ScopedEnv("LC_ALL", value) {}
+};
+
+// The name of an installed German locale (decimal comma, grouping dot), or
+// nullptr.
+const char* GermanLocale() {
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
+    locale_t probe = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
+    if (probe != static_cast<locale_t>(nullptr)) {
+      freelocale(probe);
+      return name;
+    }
+  }
+  return nullptr;
+}
 
 TEST(NumberTextSettingsFromLocale, CLocaleFallsBackToCommaForGrouping) {
   for (const char* name : {"C", "POSIX", "no_SUCH.locale-at-all"}) {
@@ -783,15 +807,7 @@ TEST(NumberTextSettingsFromLocale, CLocaleFallsBackToCommaForGrouping) {
 }
 
 TEST(NumberTextSettingsFromLocale, ReadsAGroupingLocaleWithoutTouchingTheGlobalOne) {
-  const char* german = nullptr;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
-    locale_t probe = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(nullptr));
-    if (probe != static_cast<locale_t>(nullptr)) {
-      freelocale(probe);
-      german = name;
-      break;
-    }
-  }
+  const char* german = GermanLocale();
   if (german == nullptr) GTEST_SKIP() << "no German locale installed";
 
   const std::string globalBefore = std::setlocale(LC_ALL, nullptr);
@@ -803,6 +819,33 @@ TEST(NumberTextSettingsFromLocale, ReadsAGroupingLocaleWithoutTouchingTheGlobalO
   // And the numbers of this locale read as such.
   EXPECT_TRUE(SameDouble(55.5, TextToNumber("55,5", s)));
   EXPECT_EQ(RejectionOf("1.000,5", s), InvalidFloat("1.000,5"));
+}
+
+// Only the numeric category counts: a grouping LC_NUMERIC gives its symbols
+// although another category names no installed locale (which makes a locale
+// of every category fail to load), and LC_NUMERIC outranks LANG.
+TEST(NumberTextSettingsFromLocale, SymbolsComeFromTheNumericCategoryAlone) {
+  const char* german = GermanLocale();
+  if (german == nullptr) GTEST_SKIP() << "no German locale installed";
+  struct Case {
+    const char* numeric;
+    const char* otherName;
+    const char* otherValue;
+    NumberTextSettings expected;
+  };
+  for (const Case& c : {Case{german, "LC_CTYPE", "no_SUCH.locale-at-all", {',', '.'}},
+                        Case{german, "LC_MESSAGES", "no_SUCH.locale-at-all", {',', '.'}},
+                        Case{german, "LANG", "no_SUCH.locale-at-all", {',', '.'}},
+                        Case{"C", "LANG", german, {'.', ','}},
+                        Case{"no_SUCH.locale-at-all", "LANG", german, {'.', ','}}}) {
+    SCOPED_TRACE(std::string(c.numeric) + " with " + c.otherName + "=" + c.otherValue);
+    ScopedEnv noAll("LC_ALL", nullptr);
+    ScopedEnv numeric("LC_NUMERIC", c.numeric);
+    ScopedEnv other(c.otherName, c.otherValue);
+    const NumberTextSettings s = NumberTextSettingsFromLocale();
+    EXPECT_EQ(s.decimalSeparator, c.expected.decimalSeparator);
+    EXPECT_EQ(s.thousandSeparator, c.expected.thousandSeparator);
+  }
 }
 
 TEST(WindowNumberTextSettings, DotForDecimalsAndTheLocalesThousandSeparator) {
