@@ -217,11 +217,14 @@ void ConvertSheet(std::string_view text, const SheetOptions& options,
       out.Append(SheetAt(point.latitude, point.longitude, options.scale).name);
       return;
     }
-    // Every scale of one line of sheets, 1:1 000 000 to 1:10 000.
-    std::string names;
+    // Every scale of one line of sheets, 1:1 000 000 to 1:10 000; south of
+    // the equator, where only the 1:1 000 000 sheet is named, that name alone.
+    const Sheet million = SheetAt(point.latitude, point.longitude, SheetScale::k1000000);
+    std::string names = million.name;
     for (const SheetScale scale : kSheetScales) {
-      if (scale == SheetScale::k5000) break;
-      if (scale != SheetScale::k1000000) names += '\t';
+      if (million.lines.north <= 0 || scale == SheetScale::k5000) break;
+      if (scale == SheetScale::k1000000) continue;
+      names += '\t';
       names += SheetAt(point.latitude, point.longitude, scale).name;
     }
     out.Append(names);

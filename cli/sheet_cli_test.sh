@@ -33,6 +33,8 @@ case "$case_name" in
       sheet --datum sk42 --scale 1:100000
     expect "south of the equator, after --" 0 '' 'I-56 (Ю. П.)' sheet --scale 1000000 -- "-33.87 151.21"
     expect "a negative number is an operand" 0 '' 'I-56 (Ю. П.)' sheet --scale 1000000 "-33.87 151.21"
+    # Without --scale, south of the equator the 1:1 000 000 name alone, not an error.
+    expect "south, every scale" 0 '-33.87 151.21\n-0.5 33\n' 'I-56 (Ю. П.)\nA-36 (Ю. П.)' sheet --datum sk42
     ;;
 
   corners_of_a_name)

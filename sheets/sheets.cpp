@@ -502,7 +502,8 @@ bool AllDigits(std::u32string_view part) {
   return true;
 }
 
-// A number of digits from 1 to last, or throws "no <what> <n> (1 to <last>)".
+// A number of digits from 1 to last, or throws "no <what> <n> (1 to <last>)";
+// written without a leading zero, as the series writes its numbers.
 int Number(std::u32string_view part, int last, std::string_view what, std::string_view text) {
   int n = 0;
   for (const char32_t c : part) {
@@ -513,6 +514,11 @@ int Number(std::u32string_view part, int last, std::string_view what, std::strin
     throw SheetError(
         "no " + std::string(what) + " " + Encode(part) + " (1 to " + std::to_string(last) + ")",
         text);
+  }
+  if (part.front() == U'0') {
+    throw SheetError("a leading zero in " + std::string(what) + " " + Encode(part) + ": write " +
+                         std::to_string(n),
+                     text);
   }
   return n;
 }
@@ -602,7 +608,14 @@ Cell ReadCell(const Parts& parts, bool southern, std::string_view text) {
   const int north = NorthOf(million);
   const Part& third = parts[2];
   if (third.parenthesised) {
-    throw SheetError("a 1:5 000 sheet follows a 1:100 000 one: N-37-4-(234)", text);
+    std::u32string_view inner = third.text;
+    while (!inner.empty() && IsBlank(inner.front())) inner.remove_prefix(1);
+    if (!inner.empty() && IsDigit(inner.front())) {
+      throw SheetError("a 1:5 000 sheet follows a 1:100 000 one: N-37-4-(234)", text);
+    }
+    throw SheetError(
+        "no sheet " + Typed({third}, 1) + " in a 1:1 000 000 sheet (А to Г, I to XXXVI, 1 to 144)",
+        text);
   }
   if (AllDigits(third.text)) {
     const int n = Number(third.text, 144, "1:100 000 sheet", text);
@@ -667,14 +680,19 @@ Cell ReadCell(const Parts& parts, bool southern, std::string_view text) {
       text);
 }
 
-// Takes the mark "(Ю. П.)" off the end of the parts; true if it was there.
-bool TakeSouthMark(Parts& parts) {
-  if (parts.empty() || !parts.back().parenthesised) return false;
+// The mark "(Ю. П.)", in any case, dots and blanks.
+bool IsSouthMark(const Part& part) {
+  if (!part.parenthesised) return false;
   std::u32string letters;
-  for (const char32_t c : parts.back().text) {
+  for (const char32_t c : part.text) {
     if (!IsBlank(c) && c != U'.') letters += Upper(c);
   }
-  if (letters != U"ЮП") return false;
+  return letters == U"ЮП";
+}
+
+// Takes the mark "(Ю. П.)" off the end of the parts; true if it was there.
+bool TakeSouthMark(Parts& parts) {
+  if (parts.empty() || !IsSouthMark(parts.back())) return false;
   parts.pop_back();
   return true;
 }
@@ -684,7 +702,15 @@ bool TakeSouthMark(Parts& parts) {
 Sheet ReadSheetName(std::string_view text) {
   std::u32string s = Decode(text);
   std::vector<Parts> sheets = Split(s, text);
-  const bool southern = TakeSouthMark(sheets.back());
+  bool southern = TakeSouthMark(sheets.back());
+  for (const Parts& parts : sheets) {
+    for (const Part& part : parts) {
+      if (IsSouthMark(part)) {
+        if (sheets.size() == 1) throw SheetError("the mark (Ю. П.) ends a name", text);
+        southern = true;
+      }
+    }
+  }
   if (southern && sheets.size() > 1) {
     throw SheetError("south of the equator sheets are not joined", text);
   }

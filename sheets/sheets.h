@@ -138,7 +138,8 @@ inline double SheetDegrees(int units) { return static_cast<double>(units) / kShe
 //    one usual form. A joined name must be the whole group that rule 3
 //    gives, its sheets in order from west to east; each part after a comma
 //    stands for the same number of parts at the end of the name before it.
-//    The mark "(Ю. П.)" takes any case, dots and blanks.
+//    Numbers are written without a leading zero. The mark "(Ю. П.)" takes
+//    any case, dots and blanks, and ends the name.
 //
 // Worked examples (sheets_test.cpp checks every line of this block, in order).
 // A position, read as coord reads it, in SK-42 degrees, and a scale give the
@@ -221,6 +222,7 @@ inline double SheetDegrees(int units) { return static_cast<double>(units) / kShe
 //   -88.5 30 at 1:1 000 000              -> error: south of 88°S there is no row
 //   A-32-Б (Ю. П.)              -> error: south of the equator only the 1:1 000 000 sheet is named
 //   A-1,2 (Ю. П.)                        -> error: south of the equator sheets are not joined
+//   A-32 (Ю. П.)-Б                       -> error: the mark (Ю. П.) ends a name
 // Errors in names:
 //   N-37-145                             -> error: no 1:100 000 sheet 145 (1 to 144)
 //   N-37-XXXVII                          -> error: no 1:200 000 sheet XXXVII (I to XXXVI)
@@ -248,4 +250,5 @@ inline double SheetDegrees(int units) { return static_cast<double>(units) / kShe
 //   P-47,48,                             -> error: nothing after a comma
 //   P-47-9,10-А                          -> error: joined sheets must be of one scale
 //   P-47,48-А-а                          -> error: a joined part longer than the name before it
+//   N-037                                -> error: a leading zero in column 037: write 37
 // END EXAMPLES

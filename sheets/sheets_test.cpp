@@ -141,6 +141,7 @@ const std::vector<Example>& HeaderExamples() {
       {"-88.5 30 at 1:1 000 000", "error: south of 88°S there is no row"},
       {"A-32-Б (Ю. П.)", "error: south of the equator only the 1:1 000 000 sheet is named"},
       {"A-1,2 (Ю. П.)", "error: south of the equator sheets are not joined"},
+      {"A-32 (Ю. П.)-Б", "error: the mark (Ю. П.) ends a name"},
       {"Errors in names:", ""},
       {"N-37-145", "error: no 1:100 000 sheet 145 (1 to 144)"},
       {"N-37-XXXVII", "error: no 1:200 000 sheet XXXVII (I to XXXVI)"},
@@ -168,6 +169,7 @@ const std::vector<Example>& HeaderExamples() {
       {"P-47,48,", "error: nothing after a comma"},
       {"P-47-9,10-А", "error: joined sheets must be of one scale"},
       {"P-47,48-А-а", "error: a joined part longer than the name before it"},
+      {"N-037", "error: a leading zero in column 037: write 37"},
   };
   return examples;
 }
@@ -311,6 +313,55 @@ TEST(SheetsPosition, BeyondTheGlobeIsAnError) {
     EXPECT_THROW(SheetAt(latitude, longitude, SheetScale::k1000000), SheetError);
   }
   EXPECT_EQ(SheetAt(0, -180, SheetScale::k1000000).name, "A-1");
+}
+
+// A number written with a leading zero ("N-037") is no number of the series;
+// each was read as the number without its zeros.
+TEST(SheetsRegression, ANumberWithALeadingZeroIsAnError) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"N-037", "a leading zero in column 037: write 37 in \"N-037\""},
+      {"N-37-004", "a leading zero in 1:100 000 sheet 004: write 4 in \"N-37-004\""},
+      {"N-37-4-А-а-01", "a leading zero in 1:10 000 sheet 01: write 1 in \"N-37-4-А-а-01\""},
+      {"N-37-4-(0234)", "a leading zero in 1:5 000 sheet 0234: write 234 in \"N-37-4-(0234)\""},
+      {"P-47-9,010", "a leading zero in 1:100 000 sheet 010: write 10 in \"P-47-9,010\""},
+      {"N-00", "no column 00 (1 to 60) in \"N-00\""},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadSheetName(c.text);
+      ADD_FAILURE() << c.text << " was read";
+    } catch (const SheetError& e) {
+      EXPECT_EQ(e.message(), c.message);
+    }
+  }
+}
+
+// The mark "(Ю. П.)" anywhere but at the end of a name was reported as a
+// 1:5 000 sheet in the wrong place.
+TEST(SheetsRegression, AMarkOfTheSouthOutOfPlaceIsNamedAsSuch) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"A-32 (Ю. П.) 5", "the mark (Ю. П.) ends a name in \"A-32 (Ю. П.) 5\""},
+      {"A-32 (Ю. П.)-Б", "the mark (Ю. П.) ends a name in \"A-32 (Ю. П.)-Б\""},
+      {"A-1 (Ю. П.),2", "south of the equator sheets are not joined in \"A-1 (Ю. П.),2\""},
+      {"A-32 (П. Ю.)",
+       "no sheet (П. Ю.) in a 1:1 000 000 sheet (А to Г, I to XXXVI, 1 to 144) in \"A-32 (П. "
+       "Ю.)\""},
+      {"N-37-(234)", "a 1:5 000 sheet follows a 1:100 000 one: N-37-4-(234) in \"N-37-(234)\""},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadSheetName(c.text);
+      ADD_FAILURE() << c.text << " was read";
+    } catch (const SheetError& e) {
+      EXPECT_EQ(e.message(), c.message);
+    }
+  }
 }
 
 }  // namespace
