@@ -144,7 +144,8 @@ const CommandEntry kCommands[] = {
     {"destination", "destination [OPTIONS] [A AZIMUTH DISTANCE]",
      "  destination [OPTIONS] [A AZIMUTH DISTANCE]\n"
      "                      the latitude and longitude reached from A along AZIMUTH\n"
-     "                      after DISTANCE metres, and the azimuth there; e.g.\n"
+     "                      after DISTANCE metres (0 to 100000000), and the azimuth\n"
+     "                      there; e.g.\n"
      "                      vistopa-cli destination \"55.75 37.62\" 45-30 1500 --angles du\n"
      "                      Without operands, A<TAB>AZIMUTH<TAB>DISTANCE a line.\n",
      RunGeodesy, Command::Destination},

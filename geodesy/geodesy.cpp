@@ -271,6 +271,9 @@ double ReadDistance(std::string_view text, const NumberTextSettings& settings) {
   if (!(metres >= 0 && metres < HUGE_VAL)) {
     throw GeodesyError("a distance is a finite number of metres, 0 or more", text);
   }
+  if (metres > kMaxDistance) {
+    throw GeodesyError("a distance is at most 100000000 metres (100 000 km)", text);
+  }
   return metres;
 }
 

@@ -90,8 +90,15 @@ double ReadAzimuth(std::string_view text, AngleUnit unit, const NumberTextSettin
 std::string AzimuthText(double degrees, AngleUnit unit, const NumberTextSettings& settings);
 std::string AngleText(double degrees, AngleUnit unit, const NumberTextSettings& settings);
 
-// Reads a distance in metres: a number (TextToNumber), finite and not
-// negative. Throws GeodesyError.
+// The longest distance a destination is solved for: 100 000 km, two and a
+// half times round the earth. GeographicLib rounds the geodesic's arc to a
+// relative 1e-16 or so, which moves the point reached by about 3e-16 of the
+// distance: 30 nm here, of the order of the geodesic's own accuracy, but 4 m
+// at 1e16 m and tens of kilometres at 1e20 m.
+inline constexpr double kMaxDistance = 1e8;
+
+// Reads a distance in metres: a number (TextToNumber), 0 to kMaxDistance.
+// Throws GeodesyError.
 double ReadDistance(std::string_view text, const NumberTextSettings& settings);
 
 }  // namespace vistopa

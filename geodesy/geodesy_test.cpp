@@ -150,5 +150,15 @@ TEST(Distance, ReadsMetresNotNegativeNorInfinite) {
   }
 }
 
+// Past 100 000 km the rounding of the geodesic's arc alone moves the point
+// more than the geodesic's own accuracy (about 3e-16 of the distance: 4 m at
+// 1e16 m, 45 km at 1e20 m), so a longer distance is refused, not answered.
+TEST(Distance, BeyondAHundredThousandKilometresIsRefusedNotRoundedAway) {
+  EXPECT_EQ(ReadDistance("100000000", kDot), 1e8);
+  for (const char* far : {"100000000.01", "1e16", "1e20", "1e300"}) {
+    EXPECT_THROW(ReadDistance(far, kDot), GeodesyError) << far;
+  }
+}
+
 }  // namespace
 }  // namespace vistopa
