@@ -69,6 +69,26 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The UTF-8 character at text[i], for a message: all its bytes, or the byte
+// alone where they do not make a character.
+std::string CharacterAt(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t length = 1;
+  if (lead >= 0xC2 && lead < 0xE0) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead < 0xF0) {
+    length = 3;
+  } else if (lead >= 0xF0 && lead < 0xF5) {
+    length = 4;
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+      return std::string(1, text[i]);
+    }
+  }
+  return std::string(text.substr(i, length));
+}
+
 int DaysInMonth(int year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -133,7 +153,7 @@ double ReadDms(std::string_view whole, const NumberTextSettings& settings) {
     const std::size_t start = i;
     while (i < text.size() && (IsDigit(text[i]) || text[i] == '.')) ++i;
     if (i == start) {
-      throw GeodesyError("unexpected \"" + std::string(1, text[i]) + "\"", whole);
+      throw GeodesyError("unexpected \"" + CharacterAt(text, i) + "\"", whole);
     }
     const std::string_view number = text.substr(start, i - start);
     std::size_t markLength = 0;
@@ -154,7 +174,7 @@ double ReadDms(std::string_view whole, const NumberTextSettings& settings) {
       if (text[i] == ' ' || text[i] == ':' || text[i] == '\t') {
         while (i < text.size() && (text[i] == ' ' || text[i] == ':' || text[i] == '\t')) ++i;
       } else if (mark < 0) {
-        throw GeodesyError("unexpected \"" + std::string(1, text[i]) + "\"", whole);
+        throw GeodesyError("unexpected \"" + CharacterAt(text, i) + "\"", whole);
       }
     }
   }

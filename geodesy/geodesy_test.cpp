@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/header_examples.h"
@@ -66,6 +67,25 @@ TEST(AngleText, EveryWrittenAzimuthReadsBack) {
       const std::string text = AzimuthText(degrees, c.unit, kDot);
       const double back = ReadAzimuth(text, c.unit, kDot);
       EXPECT_NEAR(back, degrees, c.step * 1.0001) << text;
+    }
+  }
+}
+
+// The message quotes the whole character it stopped at, never the first
+// byte of one (which would make the ERROR line invalid UTF-8).
+TEST(ReadAzimuth, DmsQuotesTheWholeCharacterItCannotRead) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"10°°", "unexpected \"°\" in \"10°°\""},
+      {"10°ж", "unexpected \"ж\" in \"10°ж\""},
+      {"″", "unexpected \"″\" in \"″\""},
+      {"10°\xE2\x80", "unexpected \"\xE2\" in \"10°\xE2\x80\""},
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      ReadAzimuth(text, AngleUnit::kDms, kDot);
+      ADD_FAILURE() << text << " was read";
+    } catch (const GeodesyError& e) {
+      EXPECT_EQ(e.message(), message);
     }
   }
 }
