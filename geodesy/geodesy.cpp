@@ -40,9 +40,12 @@ GeodesicEnd SolveDirect(GeoPoint a, double azimuth, double distance) {
   return end;
 }
 
-double GkConvergence(GeoPoint sk42) {
-  const int zone = Sk42::GkZone(sk42.longitude);
+double GkConvergence(GeoPoint sk42) { return GkConvergence(sk42, Sk42::GkZone(sk42.longitude)); }
+
+double GkConvergence(GeoPoint sk42, int zone) {
+  if (zone < 4 || zone > 32) throw GridError("no Gauss-Krüger zone " + std::to_string(zone));
   if (!(std::fabs(sk42.latitude) <= 90)) throw GridError("latitude beyond 90 degrees");
+  if (!std::isfinite(sk42.longitude)) throw GridError("not a position on the earth");
   // Krassowsky 1940, scale 1 on the central meridian, as the SK-42 zones.
   const GeographicLib::TransverseMercator krassowsky(6378245.0, 1 / 298.3, 1.0);
   double x = 0, y = 0, gamma = 0, k = 0;
@@ -50,7 +53,10 @@ double GkConvergence(GeoPoint sk42) {
   return gamma;
 }
 
-double UtmConvergence(GeoPoint wgs84) {
+namespace {
+
+// setZone as GeographicLib's UTMUPS takes it: a zone, or STANDARD.
+double UtmGamma(GeoPoint wgs84, int setZone) {
   if (!(std::fabs(wgs84.latitude) <= 90) || !std::isfinite(wgs84.longitude)) {
     throw GridError("not a position on the earth");
   }
@@ -58,11 +64,21 @@ double UtmConvergence(GeoPoint wgs84) {
   bool north = true;
   double x = 0, y = 0, gamma = 0, k = 0;
   try {
-    GeographicLib::UTMUPS::Forward(wgs84.latitude, wgs84.longitude, zone, north, x, y, gamma, k);
+    GeographicLib::UTMUPS::Forward(wgs84.latitude, wgs84.longitude, zone, north, x, y, gamma, k,
+                                   setZone);
   } catch (const std::exception& e) {
     throw GridError(e.what());
   }
   return gamma;
+}
+
+}  // namespace
+
+double UtmConvergence(GeoPoint wgs84) { return UtmGamma(wgs84, GeographicLib::UTMUPS::STANDARD); }
+
+double UtmConvergence(GeoPoint wgs84, int zone) {
+  if (zone < 0 || zone > 60) throw GridError("no UTM zone " + std::to_string(zone));
+  return UtmGamma(wgs84, zone);
 }
 
 namespace {

@@ -56,8 +56,14 @@ double NormalAzimuth(double degrees);
 // (Sk42::GkZone); throws GridError outside zones 4 to 32.
 // UTM/UPS: of a WGS 84 position, in its standard zone (UPS beyond 84°N and
 // 80°S); throws GridError where UtmFromGeo does.
+// With a zone (Gauss-Krüger 4 to 32; UTM 1 to 60, 0 for UPS), in that zone:
+// a position written in a neighbouring zone's grid, as a map near a zone's
+// edge carries it, has that grid's north. Throws GridError for another zone
+// or a position too far outside it.
 double GkConvergence(GeoPoint sk42);
+double GkConvergence(GeoPoint sk42, int zone);
 double UtmConvergence(GeoPoint wgs84);
+double UtmConvergence(GeoPoint wgs84, int zone);
 
 // A calendar date of the Gregorian calendar.
 struct CalendarDate {
