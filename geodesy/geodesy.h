@@ -123,7 +123,8 @@ double ReadDistance(std::string_view text, const NumberTextSettings& settings);
 //    ("45-30" is 4530, 271.8°; "0-01"; "45-30.5"); at most 60-00.
 // 4. mil (NATO mils, 6400 to the circle): a number as in rule 1, 0 to 6400.
 //    Blanks around a text do not count; anything else is an error.
-// 5. A date is YYYY-MM-DD, a day that the calendar has.
+// 5. A date is YYYY-MM-DD, a day that the calendar has. A distance is a
+//    number as TextToNumber reads it, 0 to 100000000 metres (kMaxDistance).
 // 6. Written forms: deg and mil as NumberToText writes the number; dms as
 //    D°MM′SS.ssssss″ rounded to a millionth of a second (trailing zeros and
 //    a bare "." left out); du as H-RR rounded to a hundredth of a division
@@ -133,7 +134,7 @@ double ReadDistance(std::string_view text, const NumberTextSettings& settings);
 // Worked examples (geodesy_test.cpp checks every line of this block, in
 // order). "read <unit> <text>" gives the degrees, "azimuth <unit> <degrees>"
 // and "angle <unit> <degrees>" the written text, "date <text>" the decimal
-// year.
+// year, "distance <text>" the metres.
 // BEGIN EXAMPLES
 //   read deg 271.8                -> 271.8
 //   read deg 360                  -> 360
@@ -190,4 +191,9 @@ double ReadDistance(std::string_view text, const NumberTextSettings& settings);
 //   date 2025-02-29               -> error: no such day
 //   date 2025-2-28                -> error: a date is YYYY-MM-DD
 //   date 28.02.2025               -> error: a date is YYYY-MM-DD
+//   distance 1500.5               -> 1500.5
+//   distance 100000000            -> 100000000
+//   distance 100000000.01         -> error: a distance is at most 100000000 metres (100 000 km)
+//   distance 1e20                 -> error: a distance is at most 100000000 metres (100 000 km)
+//   distance -1                   -> error: a distance is a finite number of metres, 0 or more
 // END EXAMPLES

@@ -28,6 +28,7 @@ std::string Describe(const std::string& example) {
   std::string rest = example.substr(space + 1);
   try {
     if (what == "date") return NumberToText(DecimalYear(ReadDate(rest)), kDot);
+    if (what == "distance") return NumberToText(ReadDistance(rest, kDot), kDot);
     const auto second = rest.find(' ');
     const AngleUnit unit = Unit(rest.substr(0, second));
     const std::string text = rest.substr(second + 1);
@@ -36,8 +37,8 @@ std::string Describe(const std::string& example) {
     return what == "azimuth" ? AzimuthText(degrees, unit, kDot) : AngleText(degrees, unit, kDot);
   } catch (const Error& e) {
     const auto second = rest.find(' ');
-    return test_examples::ErrorExample(e.message(),
-                                       what == "date" ? rest : rest.substr(second + 1));
+    return test_examples::ErrorExample(
+        e.message(), what == "date" || what == "distance" ? rest : rest.substr(second + 1));
   }
 }
 
