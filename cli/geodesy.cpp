@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -75,18 +76,19 @@ Position ReadPosition(std::string_view text, Datum datum, const NumberTextSettin
           throw GridError("a latitude and a longitude are needed here");
         }
         const GeoPoint p{reading.geographic.first.value, reading.geographic.second.value};
-        if (datum == Datum::kSk42) return {sk42.ToWgs84(p), p};
-        return {p, std::nullopt};
+        if (datum == Datum::kSk42) return {sk42.ToWgs84(p), p, std::nullopt, std::nullopt};
+        return {p, std::nullopt, std::nullopt, std::nullopt};
       }
       case GridSystem::kGaussKruger: {
         const GeoPoint p = sk42.FromGk(reading.grid.gk);
-        return {sk42.ToWgs84(p), p};
+        const int zone = static_cast<int>(std::floor(reading.grid.gk.y / 1e6));
+        return {sk42.ToWgs84(p), p, zone, std::nullopt};
       }
       case GridSystem::kUtm:
       case GridSystem::kMgrs:
         break;
     }
-    return {GeoFromUtm(reading.grid.utm), std::nullopt};
+    return {GeoFromUtm(reading.grid.utm), std::nullopt, std::nullopt, reading.grid.utm.zone};
   } catch (const GridError& e) {
     throw GridError(e.message(), text);
   }
@@ -109,8 +111,11 @@ void ExpectFields(std::span<const std::string_view> fields, std::size_t count) {
 
 // The meridian convergence of the grid the options name at a WGS 84 point.
 double Convergence(const Position& p, const GeodesyRun& run, Sk42& sk42) {
-  if (run.options.grid == GridKind::kUtm) return UtmConvergence(p.wgs84);
-  return GkConvergence(p.sk42 ? *p.sk42 : sk42.FromWgs84(p.wgs84));
+  if (run.options.grid == GridKind::kUtm) {
+    return p.utmZone ? UtmConvergence(p.wgs84, *p.utmZone) : UtmConvergence(p.wgs84);
+  }
+  const GeoPoint onSk42 = p.sk42 ? *p.sk42 : sk42.FromWgs84(p.wgs84);
+  return p.gkZone ? GkConvergence(onSk42, *p.gkZone) : GkConvergence(onSk42);
 }
 
 // The declination for a compass, with the caution said on standard error.
@@ -172,7 +177,7 @@ void FindDestination(std::span<const std::string_view> fields, const GeodesyRun&
   const double distance = ReadDistance(fields[2], settings);
   const GeodesicEnd end =
       SolveDirect(a.wgs84, azimuth + NorthOffset(a, fields[0], run, sk42), distance);
-  Position b{end.point, std::nullopt};
+  Position b{end.point, std::nullopt, std::nullopt, std::nullopt};
   if (run.options.datum == Datum::kSk42) b.sk42 = sk42.FromWgs84(end.point);
   const double azimuthB = end.azimuth - NorthOffset(b, "the destination", run, sk42);
   const GeoPoint written = b.sk42 ? *b.sk42 : b.wgs84;

@@ -46,11 +46,14 @@ void ReadGeodesyOption(std::string_view name, std::string_view value, GeodesyOpt
 // The position a text names, on WGS 84: latitude and longitude in the datum
 // given, or any grid position (UTM/MGRS on WGS 84, Gauss-Krüger on SK-42);
 // and on SK-42 as the text named it, when it did (the Gauss-Krüger
-// convergence is taken there, not after the shift to WGS 84 and back).
-// Throws Error.
+// convergence is taken there, not after the shift to WGS 84 and back); and
+// the zone of a grid text, whose grid north is that zone's even where the
+// point lies in the next one. Throws Error.
 struct Position {
   GeoPoint wgs84;
   std::optional<GeoPoint> sk42;
+  std::optional<int> gkZone;   // of a Gauss-Krüger text
+  std::optional<int> utmZone;  // of a UTM/UPS or MGRS text, 0 for UPS
 };
 Position ReadPosition(std::string_view text, Datum datum, const NumberTextSettings& settings,
                       Sk42& sk42);

@@ -279,6 +279,26 @@ case "$case_name" in
     expect "negative operand" 0 '' '111319.490793274\t270\t270' distance "-0 0" -- "-0 -1"
     ;;
 
+  a_grid_text_keeps_its_zone)
+    # A map near a zone's edge carries its neighbour's grid: a position
+    # written in that grid gets that zone's convergence, as coord keeps it.
+    need TransverseMercatorProj
+    need GeoConvert
+    gk="X=6182350 Y=6820000"  # zone 6, east of its edge at 36°E
+    "$cli" coord --datum sk42 "$gk" | TransverseMercatorProj -e 6378245 1/298.3 -k 1 -l 33 -p 12 |
+      awk '{ print $3 }' >want.txt
+    "$cli" declination --date 2026-01-01 "$gk" | cut -f2 >got.txt
+    compare "Gauss-Krüger convergence in the text's zone" got.txt want.txt 1:1e-9:angle
+    # 10 km up the grid's own X axis: a direction angle of nearly 0.
+    "$cli" distance --north grid "$gk" "X=6192350 Y=6820000" | cut -f2 >got.txt
+    awk '{ exit !($1 < 0.01 || $1 > 359.99) }' got.txt || fail "up the X axis: $(cat got.txt)"
+    utm=$(echo "55.75 37.62" | GeoConvert -u -z 36)  # 36n 789881 6187925
+    echo "$utm" | GeoConvert -c -z 36 -p 12 | awk '{ print $1 }' >want.txt
+    utm=$(awk '{ print "36U", $2, $3 }' <<<"$utm")
+    "$cli" declination --grid utm --date 2026-01-01 "$utm" | cut -f2 >got.txt
+    compare "UTM convergence in the text's zone" got.txt want.txt 1:1e-9:angle
+    ;;
+
   threads_give_the_same_lines)
     # A long input shared out between threads gives the lines of one.
     pairs 41 6000 >pairs.tsv

@@ -58,7 +58,8 @@ constexpr std::string_view kGeodesyOptionsHelp =
     "                      angle, azimuth - convergence; magnetic: azimuth -\n"
     "                      declination). --grid gk|utm: the grid of the convergence,\n"
     "                      Gauss-Krüger (SK-42 zone of the point, the default) or\n"
-    "                      UTM/UPS. --date YYYY-MM-DD: the day for the magnetic\n"
+    "                      UTM/UPS; a position written in the grid keeps its zone.\n"
+    "                      --date YYYY-MM-DD: the day for the magnetic\n"
     "                      model, 2025-01-01 to 2029-12-31 (default today, UTC).\n"
     "                      --angles deg|dms|du|mil: azimuths and angles in decimal\n"
     "                      degrees (the default), degrees-minutes-seconds\n"
@@ -145,7 +146,8 @@ const CommandEntry kCommands[] = {
     {"destination", "destination [OPTIONS] [A AZIMUTH DISTANCE]",
      "  destination [OPTIONS] [A AZIMUTH DISTANCE]\n"
      "                      the latitude and longitude reached from A along AZIMUTH\n"
-     "                      after DISTANCE metres, and the azimuth there; e.g.\n"
+     "                      after DISTANCE metres (0 to 100000000), and the azimuth\n"
+     "                      there; e.g.\n"
      "                      vistopa-cli destination \"55.75 37.62\" 45-30 1500 --angles du\n"
      "                      Without operands, A<TAB>AZIMUTH<TAB>DISTANCE a line.\n",
      RunGeodesy, Command::Destination},

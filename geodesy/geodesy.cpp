@@ -40,9 +40,12 @@ GeodesicEnd SolveDirect(GeoPoint a, double azimuth, double distance) {
   return end;
 }
 
-double GkConvergence(GeoPoint sk42) {
-  const int zone = Sk42::GkZone(sk42.longitude);
+double GkConvergence(GeoPoint sk42) { return GkConvergence(sk42, Sk42::GkZone(sk42.longitude)); }
+
+double GkConvergence(GeoPoint sk42, int zone) {
+  if (zone < 4 || zone > 32) throw GridError("no Gauss-Krüger zone " + std::to_string(zone));
   if (!(std::fabs(sk42.latitude) <= 90)) throw GridError("latitude beyond 90 degrees");
+  if (!std::isfinite(sk42.longitude)) throw GridError("not a position on the earth");
   // Krassowsky 1940, scale 1 on the central meridian, as the SK-42 zones.
   const GeographicLib::TransverseMercator krassowsky(6378245.0, 1 / 298.3, 1.0);
   double x = 0, y = 0, gamma = 0, k = 0;
@@ -50,7 +53,10 @@ double GkConvergence(GeoPoint sk42) {
   return gamma;
 }
 
-double UtmConvergence(GeoPoint wgs84) {
+namespace {
+
+// setZone as GeographicLib's UTMUPS takes it: a zone, or STANDARD.
+double UtmGamma(GeoPoint wgs84, int setZone) {
   if (!(std::fabs(wgs84.latitude) <= 90) || !std::isfinite(wgs84.longitude)) {
     throw GridError("not a position on the earth");
   }
@@ -58,16 +64,46 @@ double UtmConvergence(GeoPoint wgs84) {
   bool north = true;
   double x = 0, y = 0, gamma = 0, k = 0;
   try {
-    GeographicLib::UTMUPS::Forward(wgs84.latitude, wgs84.longitude, zone, north, x, y, gamma, k);
+    GeographicLib::UTMUPS::Forward(wgs84.latitude, wgs84.longitude, zone, north, x, y, gamma, k,
+                                   setZone);
   } catch (const std::exception& e) {
     throw GridError(e.what());
   }
   return gamma;
 }
 
+}  // namespace
+
+double UtmConvergence(GeoPoint wgs84) { return UtmGamma(wgs84, GeographicLib::UTMUPS::STANDARD); }
+
+double UtmConvergence(GeoPoint wgs84, int zone) {
+  if (zone < 0 || zone > 60) throw GridError("no UTM zone " + std::to_string(zone));
+  return UtmGamma(wgs84, zone);
+}
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The UTF-8 character at text[i], for a message: all its bytes, or the byte
+// alone where they do not make a character.
+std::string CharacterAt(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t length = 1;
+  if (lead >= 0xC2 && lead < 0xE0) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead < 0xF0) {
+    length = 3;
+  } else if (lead >= 0xF0 && lead < 0xF5) {
+    length = 4;
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+      return std::string(1, text[i]);
+    }
+  }
+  return std::string(text.substr(i, length));
+}
 
 int DaysInMonth(int year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -133,7 +169,7 @@ double ReadDms(std::string_view whole, const NumberTextSettings& settings) {
     const std::size_t start = i;
     while (i < text.size() && (IsDigit(text[i]) || text[i] == '.')) ++i;
     if (i == start) {
-      throw GeodesyError("unexpected \"" + std::string(1, text[i]) + "\"", whole);
+      throw GeodesyError("unexpected \"" + CharacterAt(text, i) + "\"", whole);
     }
     const std::string_view number = text.substr(start, i - start);
     std::size_t markLength = 0;
@@ -154,7 +190,7 @@ double ReadDms(std::string_view whole, const NumberTextSettings& settings) {
       if (text[i] == ' ' || text[i] == ':' || text[i] == '\t') {
         while (i < text.size() && (text[i] == ' ' || text[i] == ':' || text[i] == '\t')) ++i;
       } else if (mark < 0) {
-        throw GeodesyError("unexpected \"" + std::string(1, text[i]) + "\"", whole);
+        throw GeodesyError("unexpected \"" + CharacterAt(text, i) + "\"", whole);
       }
     }
   }
@@ -270,6 +306,9 @@ double ReadDistance(std::string_view text, const NumberTextSettings& settings) {
   const double metres = TextToNumber(text, settings);
   if (!(metres >= 0 && metres < HUGE_VAL)) {
     throw GeodesyError("a distance is a finite number of metres, 0 or more", text);
+  }
+  if (metres > kMaxDistance) {
+    throw GeodesyError("a distance is at most 100000000 metres (100 000 km)", text);
   }
   return metres;
 }

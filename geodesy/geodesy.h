@@ -56,8 +56,14 @@ double NormalAzimuth(double degrees);
 // (Sk42::GkZone); throws GridError outside zones 4 to 32.
 // UTM/UPS: of a WGS 84 position, in its standard zone (UPS beyond 84°N and
 // 80°S); throws GridError where UtmFromGeo does.
+// With a zone (Gauss-Krüger 4 to 32; UTM 1 to 60, 0 for UPS), in that zone:
+// a position written in a neighbouring zone's grid, as a map near a zone's
+// edge carries it, has that grid's north. Throws GridError for another zone
+// or a position too far outside it.
 double GkConvergence(GeoPoint sk42);
+double GkConvergence(GeoPoint sk42, int zone);
 double UtmConvergence(GeoPoint wgs84);
+double UtmConvergence(GeoPoint wgs84, int zone);
 
 // A calendar date of the Gregorian calendar.
 struct CalendarDate {
@@ -90,8 +96,15 @@ double ReadAzimuth(std::string_view text, AngleUnit unit, const NumberTextSettin
 std::string AzimuthText(double degrees, AngleUnit unit, const NumberTextSettings& settings);
 std::string AngleText(double degrees, AngleUnit unit, const NumberTextSettings& settings);
 
-// Reads a distance in metres: a number (TextToNumber), finite and not
-// negative. Throws GeodesyError.
+// The longest distance a destination is solved for: 100 000 km, two and a
+// half times round the earth. GeographicLib rounds the geodesic's arc to a
+// relative 1e-16 or so, which moves the point reached by about 3e-16 of the
+// distance: 30 nm here, of the order of the geodesic's own accuracy, but 4 m
+// at 1e16 m and tens of kilometres at 1e20 m.
+inline constexpr double kMaxDistance = 1e8;
+
+// Reads a distance in metres: a number (TextToNumber), 0 to kMaxDistance.
+// Throws GeodesyError.
 double ReadDistance(std::string_view text, const NumberTextSettings& settings);
 
 }  // namespace vistopa
@@ -110,7 +123,8 @@ double ReadDistance(std::string_view text, const NumberTextSettings& settings);
 //    ("45-30" is 4530, 271.8°; "0-01"; "45-30.5"); at most 60-00.
 // 4. mil (NATO mils, 6400 to the circle): a number as in rule 1, 0 to 6400.
 //    Blanks around a text do not count; anything else is an error.
-// 5. A date is YYYY-MM-DD, a day that the calendar has.
+// 5. A date is YYYY-MM-DD, a day that the calendar has. A distance is a
+//    number as TextToNumber reads it, 0 to 100000000 metres (kMaxDistance).
 // 6. Written forms: deg and mil as NumberToText writes the number; dms as
 //    D°MM′SS.ssssss″ rounded to a millionth of a second (trailing zeros and
 //    a bare "." left out); du as H-RR rounded to a hundredth of a division
@@ -120,7 +134,7 @@ double ReadDistance(std::string_view text, const NumberTextSettings& settings);
 // Worked examples (geodesy_test.cpp checks every line of this block, in
 // order). "read <unit> <text>" gives the degrees, "azimuth <unit> <degrees>"
 // and "angle <unit> <degrees>" the written text, "date <text>" the decimal
-// year.
+// year, "distance <text>" the metres.
 // BEGIN EXAMPLES
 //   read deg 271.8                -> 271.8
 //   read deg 360                  -> 360
@@ -177,4 +191,9 @@ double ReadDistance(std::string_view text, const NumberTextSettings& settings);
 //   date 2025-02-29               -> error: no such day
 //   date 2025-2-28                -> error: a date is YYYY-MM-DD
 //   date 28.02.2025               -> error: a date is YYYY-MM-DD
+//   distance 1500.5               -> 1500.5
+//   distance 100000000            -> 100000000
+//   distance 100000000.01         -> error: a distance is at most 100000000 metres (100 000 km)
+//   distance 1e20                 -> error: a distance is at most 100000000 metres (100 000 km)
+//   distance -1                   -> error: a distance is a finite number of metres, 0 or more
 // END EXAMPLES

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/header_examples.h"
@@ -27,6 +28,7 @@ std::string Describe(const std::string& example) {
   std::string rest = example.substr(space + 1);
   try {
     if (what == "date") return NumberToText(DecimalYear(ReadDate(rest)), kDot);
+    if (what == "distance") return NumberToText(ReadDistance(rest, kDot), kDot);
     const auto second = rest.find(' ');
     const AngleUnit unit = Unit(rest.substr(0, second));
     const std::string text = rest.substr(second + 1);
@@ -35,8 +37,8 @@ std::string Describe(const std::string& example) {
     return what == "azimuth" ? AzimuthText(degrees, unit, kDot) : AngleText(degrees, unit, kDot);
   } catch (const Error& e) {
     const auto second = rest.find(' ');
-    return test_examples::ErrorExample(e.message(),
-                                       what == "date" ? rest : rest.substr(second + 1));
+    return test_examples::ErrorExample(
+        e.message(), what == "date" || what == "distance" ? rest : rest.substr(second + 1));
   }
 }
 
@@ -66,6 +68,25 @@ TEST(AngleText, EveryWrittenAzimuthReadsBack) {
       const std::string text = AzimuthText(degrees, c.unit, kDot);
       const double back = ReadAzimuth(text, c.unit, kDot);
       EXPECT_NEAR(back, degrees, c.step * 1.0001) << text;
+    }
+  }
+}
+
+// The message quotes the whole character it stopped at, never the first
+// byte of one (which would make the ERROR line invalid UTF-8).
+TEST(ReadAzimuth, DmsQuotesTheWholeCharacterItCannotRead) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"10°°", "unexpected \"°\" in \"10°°\""},
+      {"10°ж", "unexpected \"ж\" in \"10°ж\""},
+      {"″", "unexpected \"″\" in \"″\""},
+      {"10°\xE2\x80", "unexpected \"\xE2\" in \"10°\xE2\x80\""},
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      ReadAzimuth(text, AngleUnit::kDms, kDot);
+      ADD_FAILURE() << text << " was read";
+    } catch (const GeodesyError& e) {
+      EXPECT_EQ(e.message(), message);
     }
   }
 }
@@ -147,6 +168,16 @@ TEST(Distance, ReadsMetresNotNegativeNorInfinite) {
   EXPECT_EQ(ReadDistance("0", kDot), 0.0);
   for (const char* bad : {"-1", "1e400", "", "5 km"}) {
     EXPECT_THROW(ReadDistance(bad, kDot), Error) << bad;
+  }
+}
+
+// Past 100 000 km the rounding of the geodesic's arc alone moves the point
+// more than the geodesic's own accuracy (about 3e-16 of the distance: 4 m at
+// 1e16 m, 45 km at 1e20 m), so a longer distance is refused, not answered.
+TEST(Distance, BeyondAHundredThousandKilometresIsRefusedNotRoundedAway) {
+  EXPECT_EQ(ReadDistance("100000000", kDot), 1e8);
+  for (const char* far : {"100000000.01", "1e16", "1e20", "1e300"}) {
+    EXPECT_THROW(ReadDistance(far, kDot), GeodesyError) << far;
   }
 }
 
