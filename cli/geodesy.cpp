@@ -102,6 +102,13 @@ void AppendNumber(double value, const NumberTextSettings& settings, OutputBuffer
   out.Append(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
+void AppendAzimuth(double degrees, AngleUnit unit, const NumberTextSettings& settings,
+                   OutputBuffer& out) {
+  char text[kAngleTextRoom];
+  const char* const end = AzimuthText(degrees, unit, settings, text);
+  out.Append(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
 void ExpectFields(std::span<const std::string_view> fields, std::size_t count) {
   if (fields.size() != count) {
     throw GeodesyError("expected " + std::to_string(count) + " field" + (count > 1 ? "s" : "") +
@@ -164,9 +171,9 @@ void MeasureDistance(std::span<const std::string_view> fields, const GeodesyRun&
   const double azimuthB = line.azimuthB - NorthOffset(b, textB, run, sk42);
   AppendNumber(line.distance, settings, out);
   out.Append('\t');
-  out.Append(AzimuthText(azimuthA, run.options.angles, settings));
+  AppendAzimuth(azimuthA, run.options.angles, settings, out);
   out.Append('\t');
-  out.Append(AzimuthText(azimuthB, run.options.angles, settings));
+  AppendAzimuth(azimuthB, run.options.angles, settings, out);
 }
 
 void FindDestination(std::span<const std::string_view> fields, const GeodesyRun& run,
@@ -185,7 +192,7 @@ void FindDestination(std::span<const std::string_view> fields, const GeodesyRun&
   out.Append('\t');
   AppendNumber(written.longitude, settings, out);
   out.Append('\t');
-  out.Append(AzimuthText(azimuthB, run.options.angles, settings));
+  AppendAzimuth(azimuthB, run.options.angles, settings, out);
 }
 
 void FindDeclination(std::span<const std::string_view> fields, const GeodesyRun& run,

@@ -3,6 +3,7 @@
 #include <GeographicLib/Geodesic.hpp>
 #include <GeographicLib/TransverseMercator.hpp>
 #include <GeographicLib/UTMUPS.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -282,14 +283,26 @@ double ReadAzimuth(std::string_view text, AngleUnit unit, const NumberTextSettin
   return 0;
 }
 
-std::string AzimuthText(double degrees, AngleUnit unit, const NumberTextSettings& settings) {
-  const std::string text = UnsignedText(NormalAzimuth(degrees), unit, settings, true);
-  // A hair below the full circle rounds to it in 15 digits.
-  if ((unit == AngleUnit::kDegrees && text == "360") ||
-      (unit == AngleUnit::kMils && text == "6400")) {
-    return "0";
+char* AzimuthText(double degrees, AngleUnit unit, const NumberTextSettings& settings, char* out) {
+  const double azimuth = NormalAzimuth(degrees);
+  if (unit == AngleUnit::kDegrees || unit == AngleUnit::kMils) {
+    const bool mils = unit == AngleUnit::kMils;
+    char* const end = NumberToText(mils ? azimuth * 160.0 / 9.0 : azimuth, settings, out);
+    // A hair below the full circle rounds to it in 15 digits.
+    if (std::string_view(out, static_cast<std::size_t>(end - out)) == (mils ? "6400" : "360")) {
+      *out = '0';
+      return out + 1;
+    }
+    return end;
   }
-  return text;
+  // At most "359°59′59.999999″" or "59-99.99": well within the room.
+  const std::string text = UnsignedText(azimuth, unit, settings, true);
+  return std::copy(text.begin(), text.end(), out);
+}
+
+std::string AzimuthText(double degrees, AngleUnit unit, const NumberTextSettings& settings) {
+  char text[kAngleTextRoom];
+  return std::string(text, AzimuthText(degrees, unit, settings, text));
 }
 
 std::string AngleText(double degrees, AngleUnit unit, const NumberTextSettings& settings) {

@@ -13,6 +13,7 @@
 // and as worked examples.)
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -95,6 +96,13 @@ double ReadAzimuth(std::string_view text, AngleUnit unit, const NumberTextSettin
 // angle such as a declination, in the unit (rule 6 below).
 std::string AzimuthText(double degrees, AngleUnit unit, const NumberTextSettings& settings);
 std::string AngleText(double degrees, AngleUnit unit, const NumberTextSettings& settings);
+
+// The text of an azimuth written to out, which must have room for
+// kAngleTextRoom bytes (no NUL is written); returns the end of the text.
+// The same text as above, without a string made for it: for a long run of
+// lines.
+constexpr std::size_t kAngleTextRoom = kNumberTextRoom;
+char* AzimuthText(double degrees, AngleUnit unit, const NumberTextSettings& settings, char* out);
 
 // The longest distance a destination is solved for: 100 000 km, two and a
 // half times round the earth. GeographicLib rounds the geodesic's arc to a
