@@ -99,6 +99,7 @@ const std::vector<Example>& HeaderExamples() {
       {"00N 2000000 2000000", "error: no UTM zone 0 (UPS is written without a zone)"},
       {"37U 41234 6178345", "error: easting beyond the UTM range"},
       {"37S 2772222 97", "error: easting beyond the UTM range"},
+      {"37U 412345 6178345 100", "error: unexpected text after the position"},
       {"Z 2000000 2000000", "utm 0 north 2000000 2000000"},
       {"S 2000000 2000000", "utm 0 south 2000000 2000000"},
       {"Y 2100000 2000000", "error: the point is not in UPS band Y"},
