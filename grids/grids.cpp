@@ -404,11 +404,14 @@ GridReading ReadGrid(std::string_view text) {
     return upsForm ? ReadUtm(text, next, kUpsText, letter) : GridReading{};
   }
   if (!upsForm) return ReadGk(text, i);
-  // "Y 2000000 2000000" is UPS; "Y 7412640 X 6182350" is Gauss-Krüger.
+  // "Y 2000000 2000000" is UPS; "Y 7412640 X 6182350" is Gauss-Krüger, and
+  // where it has no UPS form either, the Gauss-Krüger error is the one.
   try {
     return ReadGk(text, i);
   } catch (const GridError&) {
-    return ReadUtm(text, next, kUpsText, letter);
+    const GridReading ups = ReadUtm(text, next, kUpsText, letter);
+    if (ups.system == GridSystem::kNone) throw;
+    return ups;
   }
 }
 

@@ -119,6 +119,7 @@ const std::vector<Example>& HeaderExamples() {
       {"X=-1106041 Y=7609646", "gk 7 x -1106041 y 7609646"},
       {"X=1106041 Y=-7609646", "error: expected a number after Y"},
       {"X=6182350 Y=3412640", "error: no Gauss-Krüger zone 3"},
+      {"Y 3412640 X 6182350", "error: no Gauss-Krüger zone 3"},
       {"X=6182350 Y=7000000", "error: Y beyond its zone"},
       {"X=1 Y=10000000000000000000000000000000", "error: no Gauss-Krüger zone"},
       {"X=6182350", "error: Gauss-Krüger needs X and Y"},
