@@ -179,16 +179,21 @@ void ConvertSheet(std::string_view text, const SheetOptions& options,
   const bool isGrid = grid.system != GridSystem::kNone;
   CoordinateReading geographic;
   bool isGeographic = false;
-  if (!isGrid || MayBeCoordinates(text)) {
+  // The error of the reading the text most resembles, as coord gives it: a
+  // text whose every character and number could be latitude and longitude
+  // gets the geographic reader's ("N 55.75 37.62": decimals before the last
+  // part, not the UPS easting).
+  const bool mayBeGeographic = MayBeCoordinates(text);
+  if (!isGrid || mayBeGeographic) {
     try {
       geographic = ReadCoordinates(text, settings);
       isGeographic = geographic.count == 2;
-      if (!isGeographic && !positionError) {
+      if (!isGeographic && (!positionError || mayBeGeographic)) {
         positionError = std::make_exception_ptr(
             SheetError("a latitude and a longitude, or a sheet name, are needed here", text));
       }
     } catch (const CoordinateError&) {
-      if (!positionError) positionError = std::current_exception();
+      if (!positionError || mayBeGeographic) positionError = std::current_exception();
     }
   }
   const bool isPosition = isGrid || isGeographic;

@@ -118,6 +118,11 @@ case "$case_name" in
       sheet --scale 100000
     # A position's own error, where the text is no name.
     expect "position error" 1 '' 'ERROR: minutes must be below 60 in "55 61 37"' sheet "55 61 37"
+    # Latitude and longitude that start with a UPS letter get the geographic
+    # reader's error, not the UPS easting's.
+    expect "UPS error hiding the geographic one" 1 'N 55.75 37.62\nS 33 52.5\n' \
+      'ERROR: decimals before the last part in "N 55.75 37.62"\nERROR: a latitude and a longitude, or a sheet name, are needed here in "S 33 52.5"' \
+      sheet
     ;;
 
   usage_errors)

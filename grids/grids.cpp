@@ -182,8 +182,7 @@ GridReading ReadUtm(std::string_view s, std::size_t i, int zone, char letter) {
   reading.system = GridSystem::kUtm;
   UtmPoint& utm = reading.utm;
   utm.zone = zone == kUpsText ? 0 : zone;
-  // Without two numbers and nothing after them the text has no UTM form
-  // ("55N 37S" is geographic).
+  // Without two numbers the text has no UTM form ("55N 37S" is geographic).
   std::size_t end = ReadNumber(s, i, false, utm.easting, s);
   if (end == i) return {};
   std::size_t next = SkipBlanks(s, end);
@@ -198,7 +197,10 @@ GridReading ReadUtm(std::string_view s, std::size_t i, int zone, char letter) {
     return {};
   }
   end = ReadNumber(s, next, false, utm.northing, s);
-  if (end == next || SkipBlanks(s, end) != s.size()) return {};
+  if (end == next) return {};
+  // "37U 412345 6178345 100": a grid text with more after it. Said here,
+  // since a geographic reader would stop at its band letter.
+  if (SkipBlanks(s, end) != s.size()) throw GridError("unexpected text after the position", s);
 
   if (zone == kUpsText) {
     utm.north = letter == 'Y' || letter == 'Z' || letter == 'N';
@@ -402,11 +404,14 @@ GridReading ReadGrid(std::string_view text) {
     return upsForm ? ReadUtm(text, next, kUpsText, letter) : GridReading{};
   }
   if (!upsForm) return ReadGk(text, i);
-  // "Y 2000000 2000000" is UPS; "Y 7412640 X 6182350" is Gauss-Krüger.
+  // "Y 2000000 2000000" is UPS; "Y 7412640 X 6182350" is Gauss-Krüger, and
+  // where it has no UPS form either, the Gauss-Krüger error is the one.
   try {
     return ReadGk(text, i);
   } catch (const GridError&) {
-    return ReadUtm(text, next, kUpsText, letter);
+    const GridReading ups = ReadUtm(text, next, kUpsText, letter);
+    if (ups.system == GridSystem::kNone) throw;
+    return ups;
   }
 }
 

@@ -208,8 +208,10 @@ class Sk42 {
 // 6. A text that has none of these forms is no grid position (ReadGridText
 //    gives kNone): anything that does not start with a zone and its letter,
 //    a UPS letter and a blank, or X or Y, and a zone and letter that are not
-//    followed by the square's letters or by just two numbers. So "55 45 30",
+//    followed by the square's letters or by two numbers. So "55 45 30",
 //    three bare numbers and "55N 37S" are never read as a grid position.
+//    Two numbers with more after them are an error ("37U 412345 6178345
+//    100"), whether or not the text also reads as latitude and longitude.
 // 7. Printed forms: UTM "37U 413381 6179118" (the zone in two digits and
 //    the band of the latitude, as MGRS gives them: "01J", except that band
 //    S, 32°N to 40°N, is written N, the northern hemisphere, since S would
@@ -246,6 +248,7 @@ class Sk42 {
 //   00N 2000000 2000000          -> error: no UTM zone 0 (UPS is written without a zone)
 //   37U 41234 6178345            -> error: easting beyond the UTM range
 //   37S 2772222 97               -> error: easting beyond the UTM range
+//   37U 412345 6178345 100       -> error: unexpected text after the position
 //   Z 2000000 2000000            -> utm 0 north 2000000 2000000
 //   S 2000000 2000000            -> utm 0 south 2000000 2000000
 //   Y 2100000 2000000            -> error: the point is not in UPS band Y
@@ -265,6 +268,7 @@ class Sk42 {
 //   X=-1106041 Y=7609646         -> gk 7 x -1106041 y 7609646
 //   X=1106041 Y=-7609646         -> error: expected a number after Y
 //   X=6182350 Y=3412640          -> error: no Gauss-Krüger zone 3
+//   Y 3412640 X 6182350          -> error: no Gauss-Krüger zone 3
 //   X=6182350 Y=7000000          -> error: Y beyond its zone
 //   X=1 Y=10000000000000000000000000000000 -> error: no Gauss-Krüger zone
 //   X=6182350                    -> error: Gauss-Krüger needs X and Y
