@@ -155,8 +155,10 @@ case "$case_name" in
   gk_far_outside_its_zone_read)
     # Y names the zone; a point that X and Y put far outside it is no map's
     # position (these read as 66.64°N 25.81°E and 79.65°N 21.28°E before).
-    expect "swapped, far out" 1 'X=7412640 Y=6182350\nX=8900000 Y=7150000\n' \
-      'ERROR: more than 3° outside Gauss-Krüger zone 6 (X and Y swapped?) in "X=7412640 Y=6182350"\nERROR: more than 3° outside Gauss-Krüger zone 7 (X and Y swapped?) in "X=8900000 Y=7150000"' coord
+    # Near a pole too: 89.995°N 128.95°E (cs2cs) lies 90° from zone 7's
+    # meridian, nearer the pole than 0.01° but not within 0.001°.
+    expect "swapped, far out" 1 'X=7412640 Y=6182350\nX=8900000 Y=7150000\nX=10002137 Y=7500555\n' \
+      'ERROR: more than 3° outside Gauss-Krüger zone 6 (X and Y swapped?) in "X=7412640 Y=6182350"\nERROR: more than 3° outside Gauss-Krüger zone 7 (X and Y swapped?) in "X=8900000 Y=7150000"\nERROR: more than 3° outside Gauss-Krüger zone 7 (X and Y swapped?) in "X=10002137 Y=7500555"' coord
     # 2.6° and 0.1° outside zone 7, the neighbour's grid on a map: read.
     expect "near its zone" 0 'X=6182350 Y=7150000\nX=6182350 Y=7695000\n' \
       '55.637472843421\t33.4372694240244\n55.7244971094594\t42.1020244933506' coord

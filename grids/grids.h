@@ -261,12 +261,16 @@ class Sk42 {
 //   37UDB123456123456            -> error: an MGRS position has 1 to 5 digit pairs
 //   37UDB                        -> error: an MGRS position has 1 to 5 digit pairs
 //   37UDI1234567890              -> error: no MGRS square DI
+//   61UDB1234567890              -> error: no UTM zone 61
+//   0ZAH0000000000               -> error: no UTM zone 0 (UPS is written without a zone)
 //   X=6182350 Y=7412640          -> gk 7 x 6182350 y 7412640
 //   Х 6 182 350, У 7 412 640     -> gk 7 x 6182350 y 7412640
 //   у: 7412640,5; х: 6182350,25  -> gk 7 x 6182350.25 y 7412640.5
 //   x 6182350 y 12412640         -> gk 12 x 6182350 y 12412640
 //   X=-1106041 Y=7609646         -> gk 7 x -1106041 y 7609646
 //   X=1106041 Y=-7609646         -> error: expected a number after Y
+//   X=-10003000 Y=7500000        -> gk 7 x -10003000 y 7500000
+//   X=-10003001 Y=7500000        -> error: X beyond the Gauss-Krüger range
 //   X=6182350 Y=3412640          -> error: no Gauss-Krüger zone 3
 //   Y 3412640 X 6182350          -> error: no Gauss-Krüger zone 3
 //   X=6182350 Y=7000000          -> error: Y beyond its zone
