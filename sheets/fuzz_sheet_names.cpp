@@ -72,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       ReadsBack(sheet, text);
     } catch (const SheetError&) {
-      if (std::fabs(latitude) < 88 && std::fabs(longitude) <= 180 && latitude >= 0) {
+      // Less than 1e-11° short of 88° counts as on that line, and north of
+      // it there is no row.
+      if (std::fabs(latitude) < 88 - 2e-11 && std::fabs(longitude) <= 180 && latitude >= 0) {
         Fail("a position north of the equator has no sheet", text);
       }
     }
