@@ -168,33 +168,23 @@ void ConvertSheet(std::string_view text, const SheetOptions& options,
     }
   }
 
-  // A position, as coord reads it: a grid text or a latitude and longitude.
-  GridReading grid;
+  // A position, read as coord reads it (a grid text or a latitude and
+  // longitude, refused where it reads both ways, with the error of the
+  // reading it most resembles), and here a pair, not one coordinate.
+  PositionReading position;
   std::exception_ptr positionError;
   try {
-    grid = ReadGridText(text);
-  } catch (const GridError&) {
+    position = ReadPositionText(text, settings);
+  } catch (const Error&) {
     positionError = std::current_exception();
   }
-  const bool isGrid = grid.system != GridSystem::kNone;
-  CoordinateReading geographic;
-  bool isGeographic = false;
-  // The error of the reading the text most resembles, as coord gives it: a
-  // text whose every character and number could be latitude and longitude
-  // gets the geographic reader's ("N 55.75 37.62": decimals before the last
-  // part, not the UPS easting).
-  const bool mayBeGeographic = MayBeCoordinates(text);
-  if (!isGrid || mayBeGeographic) {
-    try {
-      geographic = ReadCoordinates(text, settings);
-      isGeographic = geographic.count == 2;
-      if (!isGeographic && (!positionError || mayBeGeographic)) {
-        positionError = std::make_exception_ptr(
-            SheetError("a latitude and a longitude, or a sheet name, are needed here", text));
-      }
-    } catch (const CoordinateError&) {
-      if (!positionError || mayBeGeographic) positionError = std::current_exception();
-    }
+  const GridReading& grid = position.grid;
+  const CoordinateReading& geographic = position.geographic;
+  const bool isGrid = !positionError && grid.system != GridSystem::kNone;
+  const bool isGeographic = !positionError && !isGrid && geographic.count == 2;
+  if (!positionError && !isGrid && !isGeographic) {
+    positionError = std::make_exception_ptr(
+        SheetError("a latitude and a longitude, or a sheet name, are needed here", text));
   }
   const bool isPosition = isGrid || isGeographic;
   if (isName && isPosition) throw SheetError("reads both as a sheet name and as a position", text);
