@@ -17,7 +17,7 @@ constexpr std::string_view kDatums[] = {"wgs84",      "sk42",       "wgs84:wgs84
 // 10^-3 to 10^4 metres.
 constexpr std::string_view kSteps[] = {"0.001", "0.01", "0.1", "1", "10", "100", "1000", "10000"};
 
-constexpr OptionSpec kCoordOptions[] = {
+constexpr OptionRule kCoordOptions[] = {
     {.name = "--to", .values = kForms},
     {.name = "--datum", .values = kDatums, .takes = "wgs84, sk42 or IN:OUT"},
     {.name = "--precision", .values = kSteps, .takes = "a power of ten of metres, 0.001 to 10000"},
@@ -33,7 +33,7 @@ Datum DatumNamed(std::string_view name) { return name == "sk42" ? Datum::kSk42 :
 
 }  // namespace
 
-std::span<const OptionSpec> CoordOptionSpecs() { return kCoordOptions; }
+std::span<const OptionRule> CoordOptionRules() { return kCoordOptions; }
 
 void ReadCoordOption(std::string_view name, std::string_view value, CoordOptions& options) {
   if (name == "--to") {

@@ -35,9 +35,9 @@ struct CoordOptions {
 
 // The options of coord: --to FORM, --datum DATUM[:DATUM], --precision
 // METRES.
-std::span<const OptionSpec> CoordOptionSpecs();
+std::span<const OptionRule> CoordOptionRules();
 
-// Sets the option of that name, read by ReadArguments with CoordOptionSpecs()
+// Sets the option of that name, read by ReadArguments with CoordOptionRules()
 // (so its value is one that it takes).
 void ReadCoordOption(std::string_view name, std::string_view value, CoordOptions& options);
 

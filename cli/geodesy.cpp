@@ -22,7 +22,7 @@ constexpr std::string_view kGrids[] = {"gk", "utm"};
 constexpr std::string_view kUnits[] = {"deg", "dms", "du", "mil"};
 constexpr std::string_view kDatums[] = {"wgs84", "sk42"};
 
-constexpr OptionSpec kDistanceOptions[] = {
+constexpr OptionRule kDistanceOptions[] = {
     {.name = "--north", .values = kNorths},
     {.name = "--grid", .values = kGrids},
     {.name = "--date", .needs = "a date, YYYY-MM-DD"},
@@ -31,7 +31,7 @@ constexpr OptionSpec kDistanceOptions[] = {
     {.name = "--from", .needs = "a position"},
 };
 // The same, without --from.
-constexpr std::span<const OptionSpec> kOtherOptions(kDistanceOptions,
+constexpr std::span<const OptionRule> kOtherOptions(kDistanceOptions,
                                                     std::size(kDistanceOptions) - 1);
 
 // The index of value in values, which holds it.
@@ -42,7 +42,7 @@ std::size_t IndexOf(const std::string_view (&values)[N], std::string_view value)
 
 }  // namespace
 
-std::span<const OptionSpec> GeodesyOptionSpecs(std::string_view command) {
+std::span<const OptionRule> GeodesyOptionRules(std::string_view command) {
   if (command == "distance") return kDistanceOptions;
   return kOtherOptions;
 }

@@ -37,9 +37,9 @@ struct GeodesyOptions {
 
 // The options of a command, for ReadCommandLine (options.h): --north,
 // --grid, --date, --angles and --datum, and for distance --from too.
-std::span<const OptionSpec> GeodesyOptionSpecs(std::string_view command);
+std::span<const OptionRule> GeodesyOptionRules(std::string_view command);
 
-// Sets the option of that name, read with GeodesyOptionSpecs (so its value
+// Sets the option of that name, read with GeodesyOptionRules (so its value
 // is one that it takes).
 void ReadGeodesyOption(std::string_view name, std::string_view value, GeodesyOptions& options);
 

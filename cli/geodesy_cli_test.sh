@@ -47,8 +47,8 @@ compare() {
   [ "$lines_a" -eq "$lines_b" ] && [ "$lines_a" -gt 0 ] ||
     { fail "$name: $lines_a lines against $lines_b"; return; }
   local bad
-  bad=$(paste "$a" "$b" | awk -F'[ \t]+' -v specs="$*" -v n="$(head -1 "$a" | awk -F'[ \t]+' '{print NF}')" '
-    BEGIN { count = split(specs, s, " ") }
+  bad=$(paste "$a" "$b" | awk -F'[ \t]+' -v tolerances="$*" -v n="$(head -1 "$a" | awk -F'[ \t]+' '{print NF}')" '
+    BEGIN { count = split(tolerances, s, " ") }
     {
       for (k = 1; k <= count; ++k) {
         split(s[k], p, ":"); c = p[1]; tol = p[2]

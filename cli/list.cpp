@@ -42,7 +42,7 @@ namespace {
 
 constexpr std::string_view kStandardInput = "standard input";
 
-constexpr OptionSpec kListOptions[] = {kEncodingOption};
+constexpr OptionRule kListOptions[] = {kEncodingOption};
 
 enum class Encoding { kDetect, kUtf8, kCp1251 };
 

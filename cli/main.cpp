@@ -288,7 +288,7 @@ int RunConverter(const CommandEntry& entry, Operands args) {
 int RunCoord(const CommandEntry& entry, Operands args) {
   vistopa::cli::CommandLine commandLine;
   if (const auto status = vistopa::cli::ReadCommandLine(
-          entry.name, args, vistopa::cli::CoordOptionSpecs(), commandLine))
+          entry.name, args, vistopa::cli::CoordOptionRules(), commandLine))
     return *status;
   vistopa::cli::CoordOptions options;
   for (const auto& [name, value] : commandLine.options)
@@ -302,7 +302,7 @@ int RunCoord(const CommandEntry& entry, Operands args) {
 int RunSheet(const CommandEntry& entry, Operands args) {
   vistopa::cli::CommandLine commandLine;
   if (const auto status = vistopa::cli::ReadCommandLine(
-          entry.name, args, vistopa::cli::SheetOptionSpecs(), commandLine))
+          entry.name, args, vistopa::cli::SheetOptionRules(), commandLine))
     return *status;
   vistopa::cli::SheetOptions options;
   std::string problem;
@@ -325,7 +325,7 @@ int RunGeodesy(const CommandEntry& entry, Operands args) {
   using vistopa::cli::UsageError;
   vistopa::cli::CommandLine commandLine;
   if (const auto status = vistopa::cli::ReadCommandLine(
-          entry.name, args, vistopa::cli::GeodesyOptionSpecs(entry.name), commandLine))
+          entry.name, args, vistopa::cli::GeodesyOptionRules(entry.name), commandLine))
     return *status;
   vistopa::cli::GeodesyRun run;
   for (const auto& [name, value] : commandLine.options)

@@ -40,19 +40,19 @@ std::string JoinValues(std::span<const std::string_view> values) {
   return text;
 }
 
-std::string Takes(const OptionSpec& spec) {
-  return spec.takes.empty() ? JoinValues(spec.values) : std::string(spec.takes);
+std::string Takes(const OptionRule& rule) {
+  return rule.takes.empty() ? JoinValues(rule.values) : std::string(rule.takes);
 }
 
-std::string Needs(const OptionSpec& spec) {
-  if (!spec.needs.empty()) return std::string(spec.needs);
-  return spec.values.empty() && spec.takes.empty() ? "a value" : Takes(spec);
+std::string Needs(const OptionRule& rule) {
+  if (!rule.needs.empty()) return std::string(rule.needs);
+  return rule.values.empty() && rule.takes.empty() ? "a value" : Takes(rule);
 }
 
 // Reads one option, args[i], with its value; moves i to the value when it
 // is the next word. Returns the problem for a usage error, empty if none.
 std::string ReadOption(std::span<const std::string_view> args, std::size_t& i,
-                       std::span<const OptionSpec> options, CommandLine& commandLine) {
+                       std::span<const OptionRule> options, CommandLine& commandLine) {
   const std::string_view text = args[i];
   const std::size_t equals = text.starts_with("--") ? text.find('=') : std::string_view::npos;
   const std::string_view name = text.substr(0, equals);
@@ -62,9 +62,9 @@ std::string ReadOption(std::span<const std::string_view> args, std::size_t& i,
     commandLine.help = true;
     return {};
   }
-  const auto spec = std::find_if(options.begin(), options.end(),
-                                 [name](const OptionSpec& o) { return o.name == name; });
-  if (spec == options.end()) return "unknown option \"" + std::string(text) + "\"";
+  const auto rule = std::find_if(options.begin(), options.end(),
+                                 [name](const OptionRule& o) { return o.name == name; });
+  if (rule == options.end()) return "unknown option \"" + std::string(text) + "\"";
   if (commandLine.Value(name)) return std::string(name) + " given twice";
   std::string_view value;
   if (equals != std::string_view::npos) {
@@ -72,11 +72,11 @@ std::string ReadOption(std::span<const std::string_view> args, std::size_t& i,
   } else if (i + 1 < args.size()) {
     value = args[++i];
   } else {
-    return std::string(name) + " needs " + Needs(*spec);
+    return std::string(name) + " needs " + Needs(*rule);
   }
-  if (!spec->values.empty() &&
-      std::find(spec->values.begin(), spec->values.end(), value) == spec->values.end()) {
-    return std::string(name) + " takes " + Takes(*spec) + ", not \"" + std::string(value) + "\"";
+  if (!rule->values.empty() &&
+      std::find(rule->values.begin(), rule->values.end(), value) == rule->values.end()) {
+    return std::string(name) + " takes " + Takes(*rule) + ", not \"" + std::string(value) + "\"";
   }
   commandLine.options.emplace_back(name, value);
   return {};
@@ -92,7 +92,7 @@ std::optional<std::string_view> CommandLine::Value(std::string_view name) const 
 }
 
 CommandLine ReadArguments(std::span<const std::string_view> args,
-                          std::span<const OptionSpec> options) {
+                          std::span<const OptionRule> options) {
   CommandLine commandLine;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];

@@ -5,7 +5,7 @@
 // one call:
 //
 //   constexpr std::string_view kNorths[] = {"true", "grid", "magnetic"};
-//   constexpr OptionSpec kDistanceOptions[] = {
+//   constexpr OptionRule kDistanceOptions[] = {
 //       {.name = "--north", .values = kNorths},
 //       {.name = "--date", .needs = "a date, YYYY-MM-DD"},
 //       {.name = "--from"},
@@ -88,7 +88,7 @@
 namespace vistopa::cli {
 
 // One option of a command. Every option takes a value and may be given once.
-struct OptionSpec {
+struct OptionRule {
   std::string_view name;                          // "--to", or "-" and a letter: "-o"
   std::span<const std::string_view> values = {};  // the values it takes; empty: any
   // What it takes, for "NAME takes <takes>, not "VALUE"": by default its
@@ -101,7 +101,7 @@ struct OptionSpec {
 
 // --encoding utf-8|cp1251, of wpt and list: the encoding of a waypoint file.
 inline constexpr std::string_view kWaypointEncodings[] = {"utf-8", "cp1251"};
-inline constexpr OptionSpec kEncodingOption = {
+inline constexpr OptionRule kEncodingOption = {
     .name = "--encoding", .values = kWaypointEncodings, .needs = "a value"};
 
 // What a command line holds, or why it is wrong.
@@ -118,7 +118,7 @@ struct CommandLine {
 // Reads args (the words after the command's name) by the rules above. The
 // views point into args.
 CommandLine ReadArguments(std::span<const std::string_view> args,
-                          std::span<const OptionSpec> options);
+                          std::span<const OptionRule> options);
 
 // ReadArguments, and what follows from it for the command of that name: on
 // -h or --help, prints its help and returns 0 (or throws OutputError); on a
@@ -126,7 +126,7 @@ CommandLine ReadArguments(std::span<const std::string_view> args,
 // nothing, and the command runs with commandLine.
 inline std::optional<int> ReadCommandLine(std::string_view command,
                                           std::span<const std::string_view> args,
-                                          std::span<const OptionSpec> options,
+                                          std::span<const OptionRule> options,
                                           CommandLine& commandLine) {
   commandLine = ReadArguments(args, options);
   if (!commandLine.problem.empty()) return UsageError(command, commandLine.problem);

@@ -14,7 +14,7 @@ namespace {
 
 // The options of the header's examples.
 constexpr std::string_view kForms[] = {"dd", "dms", "mgrs"};
-constexpr OptionSpec kExampleOptions[] = {
+constexpr OptionRule kExampleOptions[] = {
     {.name = "--to", .values = kForms},
     {.name = "--scale"},
     {.name = "-o", .needs = "a file name"},

@@ -19,7 +19,7 @@ constexpr std::string_view kScales =
     "1000000, 500000, 200000, 100000, 50000, 25000, 10000, 5000 or 2000 (also written 1:100000 "
     "or \"1:100 000\")";
 
-constexpr OptionSpec kSheetOptions[] = {
+constexpr OptionRule kSheetOptions[] = {
     {.name = "--scale", .takes = kScales, .needs = kScales},
     {.name = "--datum", .values = kDatums},
     {.name = "--to", .values = kForms},
@@ -27,7 +27,7 @@ constexpr OptionSpec kSheetOptions[] = {
 
 }  // namespace
 
-std::span<const OptionSpec> SheetOptionSpecs() { return kSheetOptions; }
+std::span<const OptionRule> SheetOptionRules() { return kSheetOptions; }
 
 bool ReadSheetOption(std::string_view name, std::string_view value, SheetOptions& options,
                      std::string& problem) {

@@ -34,10 +34,10 @@ struct SheetOptions {
 };
 
 // The options of sheet: --scale SCALE, --datum wgs84|sk42, --to dd|dms|gk.
-std::span<const OptionSpec> SheetOptionSpecs();
+std::span<const OptionRule> SheetOptionRules();
 
 // Sets the option of that name, read by ReadArguments with
-// SheetOptionSpecs(). Returns false with the problem for a usage error (a
+// SheetOptionRules(). Returns false with the problem for a usage error (a
 // scale that no sheets have).
 bool ReadSheetOption(std::string_view name, std::string_view value, SheetOptions& options,
                      std::string& problem);

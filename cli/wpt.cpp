@@ -46,7 +46,7 @@ const std::string_view WptUsage =
 namespace {
 
 constexpr std::string_view kFormats[] = {"ozi", "gpx"};
-constexpr OptionSpec kWptOptions[] = {
+constexpr OptionRule kWptOptions[] = {
     {.name = "-o", .needs = "a file name"},
     kEncodingOption,
     {.name = "--format", .values = kFormats, .needs = "a value"},
