@@ -89,13 +89,13 @@ bool FinishCoordOptions(CoordOptions& options, std::string& problem) {
   return true;
 }
 
-namespace {
-
 void AppendNumber(double value, const NumberTextSettings& settings, OutputBuffer& out) {
   char text[kNumberTextRoom];
   const char* const end = NumberToText(value, settings, text);
   out.Append(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
+
+namespace {
 
 void AppendGeographic(const double* values, std::size_t count, bool dms,
                       const NumberTextSettings& settings, OutputBuffer& out) {

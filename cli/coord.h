@@ -54,6 +54,9 @@ struct PositionReading {
 };
 PositionReading ReadPositionText(std::string_view text, const NumberTextSettings& settings);
 
+// Appends the text of a number as coord writes it (NumberToText).
+void AppendNumber(double value, const NumberTextSettings& settings, OutputBuffer& out);
+
 // Converts one text and appends its output (without the line feed). Throws
 // Error (CoordinateError, GridError) for a text it cannot convert.
 void ConvertCoord(std::string_view text, const CoordOptions& options,

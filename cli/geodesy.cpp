@@ -96,12 +96,6 @@ Position ReadPosition(std::string_view text, Datum datum, const NumberTextSettin
 
 namespace {
 
-void AppendNumber(double value, const NumberTextSettings& settings, OutputBuffer& out) {
-  char text[kNumberTextRoom];
-  const char* const end = NumberToText(value, settings, text);
-  out.Append(std::string_view(text, static_cast<std::size_t>(end - text)));
-}
-
 void AppendAzimuth(double degrees, AngleUnit unit, const NumberTextSettings& settings,
                    OutputBuffer& out) {
   char text[kAngleTextRoom];

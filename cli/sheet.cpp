@@ -51,12 +51,6 @@ bool ReadSheetOption(std::string_view name, std::string_view value, SheetOptions
 
 namespace {
 
-void AppendNumber(double value, const NumberTextSettings& settings, OutputBuffer& out) {
-  char text[kNumberTextRoom];
-  const char* const end = NumberToText(value, settings, text);
-  out.Append(std::string_view(text, static_cast<std::size_t>(end - text)));
-}
-
 // A line of the sheet in degrees, minutes and seconds, exactly: whole
 // degrees and minutes and the seconds, whole or a half, each part with the
 // line's sign unless it is zero (as coord --to dms signs its parts).
