@@ -965,11 +965,14 @@ bool MayBeCoordinates(std::string_view text) {
     // Two Latin letters together ("38NEW", the square of an MGRS text)
     // are a mark on a number and a hemisphere ("55dN", "14sN"), or no
     // coordinate text: a hemisphere letter is followed by a number, a
-    // blank or another part, never by another letter.
-    if (IsAsciiLetter(text[i]) && i + 1 < text.size() && IsAsciiLetter(text[i + 1]) &&
-        !(i > 0 && IsDigit(text[i - 1]) &&
-          std::string_view("dDmMsS").find(text[i]) != std::string_view::npos)) {
-      return false;
+    // blank or another part, never by another letter. A number may end in
+    // a full stop before its mark ("22.dS").
+    if (IsAsciiLetter(text[i]) && i + 1 < text.size() && IsAsciiLetter(text[i + 1])) {
+      const std::size_t number = i > 0 && text[i - 1] == '.' ? i - 1 : i;
+      if (!(number > 0 && IsDigit(text[number - 1]) &&
+            std::string_view("dDmMsS").find(text[i]) != std::string_view::npos)) {
+        return false;
+      }
     }
     std::size_t length = kAscii.find(text[i]) != std::string_view::npos ? 1 : 0;
     for (const std::size_t other :

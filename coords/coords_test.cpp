@@ -439,6 +439,18 @@ TEST(ReaderRegression, FullStopAfterAHemisphereLetterRefused) {
 // coordinates, as they would without letters; where they make one, or
 // cannot be told apart, it stays an error. (The text refused, and "N 55.75
 // 37.62", which stays an error, are worked examples of coords.h.)
+// A number may end in a full stop before its mark ("22.dS" reads as 22°S):
+// MayBeCoordinates said no such text could be a coordinate.
+TEST(ReaderRegression, MarkAfterAFullStopTakenForNoCoordinates) {
+  for (const char* text : {"22.DS", "22.dN 37.dE", "55d45m14.sN"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(Describe(text).starts_with("error")) << Describe(text);
+    EXPECT_TRUE(MayBeCoordinates(text));
+  }
+  EXPECT_FALSE(MayBeCoordinates("22.,DS"));
+  EXPECT_FALSE(MayBeCoordinates(".DS"));
+}
+
 TEST(ReaderRegression, LettersAroundAPairTakenForOneCoordinate) {
   const Example rows[] = {
       {"S 33.8688 151.2093 E", "lat -33.8688 lon 151.2093"},
