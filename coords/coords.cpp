@@ -921,7 +921,7 @@ bool ReadPlainPair(std::string_view text, const NumberTextSettings& settings,
     for (i += 2; i < n && IsDigit(text[i]);) ++i;
     double degrees = 0.0;
     try {
-      degrees = TextToNumber(text.substr(begin, i - begin), settings);
+      degrees = DecimalTextToNumber(text.substr(begin, i - begin));
     } catch (const ConversionError&) {
       return false;
     }

@@ -223,6 +223,51 @@ void Append(DigitString& s, int digit) {
   s.digit[static_cast<std::size_t>(s.count++)] = static_cast<char>('0' + digit);
 }
 
+// "00" to "99", two characters each.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes n below 10^8 as exactly 8 digits, zeros in front.
+void EightDigits(std::uint64_t n, char* out) {
+  const std::uint64_t parts[] = {n / 1000000, n / 10000 % 100, n / 100 % 100, n % 100};
+  for (const std::uint64_t part : parts) {
+    std::memcpy(out, kDigitPairs.data() + 2 * part, 2);
+    out += 2;
+  }
+}
+
+// Writes the r digits (1 to 15) of floor(f x 10^r / 2^52) for a multiple f
+// of 4 below 2^52, zeros in front; returns the end. The product has up to
+// 102 bits, so it is taken in two halves of f / 4: with f / 4 = h 2^25 + l,
+// f x 10^r / 2^52 = (h 5^r + l 5^r / 2^25) / 2^(25 - r), where h 5^r and
+// l 5^r are below 2^60. The fraction of l 5^r / 2^25 may be dropped before
+// the last division: a whole number plus less than one has the same whole
+// quotient as the whole number.
+char* ExactDigits(std::uint64_t f, int r, char* out) {
+  static constexpr std::array<std::uint64_t, 16> kFives = [] {
+    std::array<std::uint64_t, 16> fives{};
+    fives[0] = 1;
+    for (std::size_t i = 1; i < fives.size(); ++i) fives[i] = fives[i - 1] * 5;
+    return fives;
+  }();
+  const std::uint64_t g = f / 4;
+  const std::uint64_t five = kFives[static_cast<std::size_t>(r)];
+  const std::uint64_t sum =
+      (g >> 25) * five + (((g & ((std::uint64_t{1} << 25) - 1)) * five) >> 25);
+  const std::uint64_t digits = sum >> (25 - r);  // below 10^r
+  char all[16];
+  EightDigits(digits / 100000000, all);
+  EightDigits(digits % 100000000, all + 8);
+  std::memcpy(out, all + 16 - r, static_cast<std::size_t>(r));
+  return out + r;
+}
+
 // Appends p digits: x := frac(x) x 10.0, digit trunc(x), p times (x starts
 // below 1.0).
 //
@@ -234,6 +279,14 @@ void Append(DigitString& s, int digit) {
 // significant bits: exact below 2, to even multiples of 2^-51 from 2, of
 // 2^-50 from 4 and of 2^-49 from 8. The integer steps below do just that
 // rounding (to nearest, ties to even), so they give the very same digits.
+//
+// Once F is a multiple of 4, no step rounds any more: 10F is then a multiple
+// of 8, so it keeps all its bits in each of those ranges, and what is left
+// of it (10F less the digit times 2^52) is a multiple of 8 again. From there
+// the steps are exact, and the r digits still to come are simply
+// floor(F x 10^r / 2^52), written out in one go. A step whose x reaches 4
+// leaves such an F, and an x of 4 or more has one from the start (its last
+// bit is worth 2^-50 or more), so few steps are ever taken one by one.
 void FractionDigits(double x, int p, DigitString& s) {
   int count = s.count;
   auto put = [&](int digit) {
@@ -271,6 +324,10 @@ void FractionDigits(double x, int p, DigitString& s) {
     std::uint64_t f =
         static_cast<std::uint64_t>((x - static_cast<double>(whole)) * static_cast<double>(kUnit));
     for (; j < p; ++j) {
+      if (f % 4 == 0) {
+        count = static_cast<int>(ExactDigits(f, p - j, s.digit.data() + count) - s.digit.data());
+        break;
+      }
       const std::uint64_t product = f * 10;
       const unsigned dropped = static_cast<unsigned>(f >= kFrom2) +
                                static_cast<unsigned>(f >= kFrom4) +
@@ -520,6 +577,14 @@ double TextToNumber(std::string_view text, const NumberTextSettings& settings) {
 
   double value = 0.0;
   if (!ParseNumber(digits, digits + length, value)) Reject(text);
+  return value;
+}
+
+double DecimalTextToNumber(std::string_view text) {
+  double value = 0.0;
+  if (text.size() > kMaxNumberText || !ParseNumber(text.data(), text.data() + text.size(), value)) {
+    Reject(text);
+  }
   return value;
 }
 

@@ -47,6 +47,13 @@ class ConversionError : public Error {
 // Parses a typed number. Throws ConversionError.
 double TextToNumber(std::string_view text, const NumberTextSettings& settings);
 
+// TextToNumber(text, settings) for a text of digits with at most one "."
+// among them, where the decimal separator is "." (and the thousand
+// separator no digit): the same value or the same ConversionError, without
+// the look for blanks and separators that such a text cannot hold. For
+// readers that have checked the characters already.
+double DecimalTextToNumber(std::string_view text);
+
 // Formats a number as the result fields show it. Accepts every double.
 std::string NumberToText(double value, const NumberTextSettings& settings);
 

@@ -748,6 +748,38 @@ TEST(TextToNumber, AgreesWithThePlainStepsOnManyTexts) {
   }
 }
 
+// The reader for checked texts gives what TextToNumber gives, value or
+// error, for every text of digits and at most one ".".
+TEST(DecimalTextToNumber, SameAsTextToNumber) {
+  std::vector<std::string> texts = {"0",   "55",  "55.",  ".5",  "55.75", ".",    "",
+                                    "007", "1.5", "9.99", "0.0", "5..5",  "1.5.3"};
+  texts.push_back(std::string(255, '1'));
+  texts.push_back(std::string(256, '1'));
+  texts.push_back("1." + std::string(253, '9'));
+  texts.push_back("1." + std::string(254, '9'));
+  std::mt19937_64 random(14);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    const int count = 1 + static_cast<int>(random() % 25);
+    for (int k = 0; k < count; ++k) text += static_cast<char>('0' + random() % 10);
+    text.insert(random() % (text.size() + 1), 1, '.');
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    const std::optional<std::string> rejection = RejectionOf(text, kDefault);
+    if (rejection) {
+      try {
+        (void)DecimalTextToNumber(text);
+        ADD_FAILURE() << "accepted " << text;
+      } catch (const ConversionError& e) {
+        EXPECT_EQ(e.message(), *rejection);
+      }
+    } else {
+      ASSERT_TRUE(SameDouble(DecimalTextToNumber(text), TextToNumber(text, kDefault))) << text;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Settings from the locale
 
