@@ -5,17 +5,6 @@
 set -uo pipefail
 source "$(dirname "$0")/case_script.sh"
 
-# expect NAME STATUS INPUT-LINES EXPECTED-OUTPUT ARGS... (input in printf %b)
-expect() {
-  local name=$1 status=$2 input=$3 want=$4
-  shift 4
-  local got rc
-  got=$(printf '%b' "$input" | "$cli" "$@" 2>err.txt)
-  rc=$?
-  [ "$rc" -eq "$status" ] || fail "$name: exit status $rc, expected $status ($(cat err.txt))"
-  [ "$got" = "$(printf '%b' "$want")" ] || fail "$name: got $(printf %q "$got")"
-}
-
 case "$case_name" in
   reads_every_form)
     # The same place (Moscow) as UTM, MGRS and Gauss-Krüger, to WGS 84

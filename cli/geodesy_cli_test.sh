@@ -12,17 +12,6 @@ need() {
   command -v "$1" >/dev/null || { echo "$1 (geographiclib-tools) is not installed"; exit 77; }
 }
 
-# expect NAME STATUS INPUT-LINES EXPECTED-OUTPUT ARGS... (input and output in printf %b)
-expect() {
-  local name=$1 status=$2 input=$3 want=$4
-  shift 4
-  local got rc
-  got=$(printf '%b' "$input" | "$cli" "$@" 2>err.txt)
-  rc=$?
-  [ "$rc" -eq "$status" ] || fail "$name: exit status $rc, expected $status ($(cat err.txt))"
-  [ "$got" = "$(printf '%b' "$want")" ] || fail "$name: got $(printf %q "$got")"
-}
-
 # expect_error NAME STATUS MESSAGE-PART ARGS...: a usage or start-up error
 # with nothing on standard output.
 expect_error() {
