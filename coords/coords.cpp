@@ -966,9 +966,11 @@ bool MayBeCoordinates(std::string_view text) {
     // are a mark on a number and a hemisphere ("55dN", "14sN"), or no
     // coordinate text: a hemisphere letter is followed by a number, a
     // blank or another part, never by another letter. A number may end in
-    // a full stop before its mark ("22.dS").
+    // a full stop before its mark ("22.dS"), and "22." may be followed by a
+    // second one ("22..dS").
     if (IsAsciiLetter(text[i]) && i + 1 < text.size() && IsAsciiLetter(text[i + 1])) {
-      const std::size_t number = i > 0 && text[i - 1] == '.' ? i - 1 : i;
+      std::size_t number = i;
+      for (int stops = 0; stops < 2 && number > 0 && text[number - 1] == '.'; ++stops) --number;
       if (!(number > 0 && IsDigit(text[number - 1]) &&
             std::string_view("dDmMsS").find(text[i]) != std::string_view::npos)) {
         return false;

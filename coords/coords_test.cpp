@@ -451,6 +451,19 @@ TEST(ReaderRegression, MarkAfterAFullStopTakenForNoCoordinates) {
   EXPECT_FALSE(MayBeCoordinates(".DS"));
 }
 
+// "22." ends in a decimal mark, so a second "." after it is the full stop
+// that ends the number ("22..dS" reads as 22°S); MayBeCoordinates looked
+// back over one "." only and refused the text.
+TEST(ReaderRegression, MarkAfterTwoFullStopsTakenForNoCoordinates) {
+  for (const char* text : {"22..dS", "22..dN 37..dE", "55d45m14..sN"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(Describe(text).starts_with("error")) << Describe(text);
+    EXPECT_TRUE(MayBeCoordinates(text));
+  }
+  EXPECT_FALSE(MayBeCoordinates("..DS"));
+  EXPECT_FALSE(MayBeCoordinates("22.,.DS"));
+}
+
 TEST(ReaderRegression, LettersAroundAPairTakenForOneCoordinate) {
   const Example rows[] = {
       {"S 33.8688 151.2093 E", "lat -33.8688 lon 151.2093"},
