@@ -45,13 +45,43 @@ function(vistopa_gtest name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS core)
 endfunction()
 
-# vistopa_fuzzer(<name> SOURCES <files>... LIBS <targets>... [SECONDS n])
-# A libFuzzer target, run briefly by ctest from an empty corpus.
+# vistopa_example_seeds(<header> <folder>)
+# Writes the input of each worked example that the header lists between
+# "// BEGIN EXAMPLES" and "// END EXAMPLES" (the text before " -> ", without
+# the quotes around it if it has them) to a file of its own in the folder, as
+# inputs a fuzzer starts from.
+function(vistopa_example_seeds header folder)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+  file(REMOVE_RECURSE ${folder})
+  file(MAKE_DIRECTORY ${folder})
+  file(STRINGS ${header} lines ENCODING UTF-8)
+  set(inBlock FALSE)
+  set(count 0)
+  foreach(line IN LISTS lines)
+    if(line STREQUAL "// BEGIN EXAMPLES")
+      set(inBlock TRUE)
+    elseif(line STREQUAL "// END EXAMPLES")
+      set(inBlock FALSE)
+    elseif(inBlock AND line MATCHES "^//  *(.*[^ ]) +-> ")
+      set(input "${CMAKE_MATCH_1}")
+      if(input MATCHES "^\"(.*)\"$")  # a quoted text: the text itself
+        set(input "${CMAKE_MATCH_1}")
+      endif()
+      math(EXPR count "${count} + 1")
+      file(WRITE ${folder}/example-${count} "${input}")
+    endif()
+  endforeach()
+endfunction()
+
+# vistopa_fuzzer(<name> SOURCES <files>... LIBS <targets>... [SECONDS n]
+#                [HEADER <header>])
+# A libFuzzer target, run briefly by ctest; it starts from the inputs of the
+# header's worked examples when a header is given, from nothing otherwise.
 function(vistopa_fuzzer name)
   if(NOT VISTOPA_BUILD_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SECONDS;HEADER" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 15)
   endif()
@@ -59,9 +89,16 @@ function(vistopa_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vistopa_warnings)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  # New inputs go to the first folder; the seeds are only read.
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  set(seeds)
+  if(ARG_HEADER)
+    set(seeds ${CMAKE_CURRENT_BINARY_DIR}/${name}-seeds)
+    vistopa_example_seeds(${CMAKE_CURRENT_SOURCE_DIR}/${ARG_HEADER} ${seeds})
+  endif()
   add_test(NAME ${name}
-           COMMAND $<TARGET_FILE:${name}> -max_total_time=${ARG_SECONDS} -print_final_stats=1 ${corpus})
+           COMMAND $<TARGET_FILE:${name}> -max_total_time=${ARG_SECONDS} -print_final_stats=1
+                   ${corpus} ${seeds})
   # The corpus folder must exist before libFuzzer starts.
   file(MAKE_DIRECTORY ${corpus})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
