@@ -235,9 +235,9 @@ constexpr std::array<char, 200> kDigitPairs = [] {
 
 // Writes n below 10^8 as exactly 8 digits, zeros in front.
 void EightDigits(std::uint64_t n, char* out) {
-  const std::uint64_t parts[] = {n / 1000000, n / 10000 % 100, n / 100 % 100, n % 100};
-  for (const std::uint64_t part : parts) {
-    std::memcpy(out, kDigitPairs.data() + 2 * part, 2);
+  const std::uint64_t groups[] = {n / 1000000, n / 10000 % 100, n / 100 % 100, n % 100};
+  for (const std::uint64_t group : groups) {
+    std::memcpy(out, kDigitPairs.data() + 2 * group, 2);
     out += 2;
   }
 }
