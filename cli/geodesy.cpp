@@ -81,7 +81,7 @@ Position ReadPosition(std::string_view text, Datum datum, const NumberTextSettin
       }
       case GridSystem::kGaussKruger: {
         const GeoPoint p = sk42.FromGk(reading.grid.gk);
-        const int zone = static_cast<int>(std::floor(reading.grid.gk.y / 1e6));
+        const int zone = static_cast<int>(GkZoneOf(reading.grid.gk));
         return {sk42.ToWgs84(p), p, zone, std::nullopt};
       }
       case GridSystem::kUtm:

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case vistopa::GridSystem::kGaussKruger: {
-        const double zone = std::floor(r.gk.y / 1e6);
+        const double zone = vistopa::GkZoneOf(r.gk);
         // X reaches a pole, 10,002,137.5 m, either side of the equator.
         if (!(zone >= 4 && zone <= 32) || !(std::fabs(r.gk.x) <= 10003e3)) Fail("gk range", text);
         break;

@@ -326,7 +326,7 @@ GridReading ReadGk(std::string_view s, std::size_t i) {
   }
   if (i != s.size()) throw GridError("unexpected text after the position", s);
   if (letters[0] == letters[1]) throw GridError(both, s);
-  const double zone = std::floor(reading.gk.y / 1e6);
+  const double zone = GkZoneOf(reading.gk);
   if (zone < kGkFirstZone || zone > kGkLastZone) {
     // (y may be any size: only a small zone number is named)
     throw GridError(zone < 100 ? "no Gauss-Krüger zone " + std::to_string(static_cast<int>(zone))
@@ -707,7 +707,7 @@ GkPoint Sk42::ToGk(GeoPoint sk42, int zone) {
 }
 
 GeoPoint Sk42::FromGk(const GkPoint& gk) {
-  const double zone = std::floor(gk.y / 1e6);
+  const double zone = GkZoneOf(gk);
   if (!(zone >= kGkFirstZone && zone <= kGkLastZone)) throw GridError("no such Gauss-Krüger zone");
   PJ* const pj = Zone(static_cast<int>(zone));
   const PJ_COORD c = Transform(*proj_, pj, PJ_INV, gk.y, gk.x);

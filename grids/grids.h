@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,6 +58,10 @@ struct GkPoint {
   double x = 0.0;
   double y = 0.0;
 };
+
+// The zone a Gauss-Krüger easting names: the whole millions of y (a double,
+// since y as typed may be of any size).
+inline double GkZoneOf(const GkPoint& gk) { return std::floor(gk.y / 1e6); }
 
 // UTM/UPS from WGS 84 latitude and longitude in the standard zone, and
 // back. Throws GridError for a latitude beyond 90 degrees, a position beyond

@@ -315,6 +315,15 @@ TEST(SheetsPosition, BeyondTheGlobeIsAnError) {
   EXPECT_EQ(SheetAt(0, -180, SheetScale::k1000000).name, "A-1");
 }
 
+// The whole message of the error a name raises, or what it was read as.
+std::string NameError(const char* text) {
+  try {
+    return "read as " + ReadSheetName(text).name;
+  } catch (const SheetError& e) {
+    return e.message();
+  }
+}
+
 // A number written with a leading zero ("N-037") is no number of the series;
 // each was read as the number without its zeros.
 TEST(SheetsRegression, ANumberWithALeadingZeroIsAnError) {
@@ -329,14 +338,7 @@ TEST(SheetsRegression, ANumberWithALeadingZeroIsAnError) {
       {"P-47-9,010", "a leading zero in 1:100 000 sheet 010: write 10 in \"P-47-9,010\""},
       {"N-00", "no column 00 (1 to 60) in \"N-00\""},
   };
-  for (const auto& c : cases) {
-    try {
-      ReadSheetName(c.text);
-      ADD_FAILURE() << c.text << " was read";
-    } catch (const SheetError& e) {
-      EXPECT_EQ(e.message(), c.message);
-    }
-  }
+  for (const auto& c : cases) EXPECT_EQ(NameError(c.text), c.message);
 }
 
 // The mark "(Ю. П.)" anywhere but at the end of a name was reported as a
@@ -354,14 +356,7 @@ TEST(SheetsRegression, AMarkOfTheSouthOutOfPlaceIsNamedAsSuch) {
        "Ю.)\""},
       {"N-37-(234)", "a 1:5 000 sheet follows a 1:100 000 one: N-37-4-(234) in \"N-37-(234)\""},
   };
-  for (const auto& c : cases) {
-    try {
-      ReadSheetName(c.text);
-      ADD_FAILURE() << c.text << " was read";
-    } catch (const SheetError& e) {
-      EXPECT_EQ(e.message(), c.message);
-    }
-  }
+  for (const auto& c : cases) EXPECT_EQ(NameError(c.text), c.message);
 }
 
 }  // namespace
